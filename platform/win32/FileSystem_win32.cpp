@@ -1,0 +1,119 @@
+// Files and folders over the Win32 API.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <io.h>
+#include <time.h>
+
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace platform {
+
+std::uint32_t ReadAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+bool WriteAttributes(const std::string& path, std::uint32_t attributes) {
+    return SetFileAttributesA(path.c_str(), attributes) != 0;
+}
+
+bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+int RecycleFile(const std::string& path) {
+    // The source list ends with two zero bytes; sized for the path, so no path is cut.
+    std::vector<char> list(path.size() + 2, '\0');
+    path.copy(list.data(), path.size());
+    SHFILEOPSTRUCTA operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = list.data();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION;
+    return SHFileOperationA(&operation);
+}
+
+bool PathExists(const std::string& path) { return _access(path.c_str(), 0) == 0; }
+
+FileTime FileTimeFromUnix(std::int64_t seconds) {
+    return static_cast<FileTime>((seconds + 11644473600LL) * 10000000LL);
+}
+
+bool SetFileTimes(const std::string& path, std::int64_t modified, std::int64_t accessed) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    auto toFileTime = [](std::int64_t seconds) {
+        FileTime value = FileTimeFromUnix(seconds);
+        FILETIME ft;
+        ft.dwLowDateTime = static_cast<DWORD>(value & 0xFFFFFFFFu);
+        ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
+        return ft;
+    };
+    FILETIME written = toFileTime(modified);
+    FILETIME access = toFileTime(accessed);
+    BOOL ok = SetFileTime(h, nullptr, &access, &written);
+    DWORD error = GetLastError();
+    CloseHandle(h);
+    SetLastError(error);
+    return ok != 0;
+}
+
+bool GetCurrentFolder(std::string& folder) {
+    DWORD length = GetCurrentDirectoryA(0, nullptr);
+    if (length == 0) return false;
+    std::string buffer(length, '\0');
+    DWORD written = GetCurrentDirectoryA(length, buffer.data());
+    if (written == 0 || written >= length) return false;
+    buffer.resize(written);
+    folder = buffer;
+    return true;
+}
+
+bool SetCurrentFolder(const std::string& folder) {
+    return SetCurrentDirectoryA(folder.c_str()) != 0;
+}
+
+std::string TempFolder() {
+    std::string buffer(MAX_PATH + 1, '\0');
+    for (;;) {
+        DWORD length = GetTempPathA(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0) return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(length + 1);
+    }
+}
+
+std::string ModulePath() {
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        // A full buffer means the path was cut: grow and ask again.
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        if (buffer.size() >= 32768) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool FileTimeToLocalCalendar(FileTime fileTime, CalendarTime& out) {
+    FILETIME utc;
+    utc.dwLowDateTime = static_cast<DWORD>(fileTime & 0xFFFFFFFFu);
+    utc.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+    FILETIME local;
+    SYSTEMTIME fields;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &fields))
+        return false;
+    out = {fields.wYear, fields.wMonth, fields.wDay, fields.wHour, fields.wMinute, fields.wSecond};
+    return true;
+}
+
+std::int64_t MakeLocalTime(std::tm& fields) { return _mktime64(&fields); }
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// CFile over the Win32 file API.
+#include <windows.h>
+
+#include "platform/File.h"
+
+namespace {
+
+HANDLE ToHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+
+}  // namespace
+
+CFile::CFile(const std::string& filePath, unsigned flags) { Open(filePath, flags); }
+
+CFile::~CFile() { Abort(); }
+
+CFile::CFile(CFile&& other) noexcept : handle(other.handle), path(std::move(other.path)) {
+    other.handle = invalidHandle;
+}
+
+CFile& CFile::operator=(CFile&& other) noexcept {
+    if (this != &other) {
+        Abort();
+        handle = other.handle;
+        path = std::move(other.path);
+        other.handle = invalidHandle;
+    }
+    return *this;
+}
+
+bool CFile::TryOpen(const std::string& filePath, unsigned flags, std::uint32_t* systemError) {
+    Abort();
+    DWORD access = GENERIC_READ;
+    if (flags & modeWrite) access = GENERIC_WRITE;
+    if (flags & modeReadWrite) access = GENERIC_READ | GENERIC_WRITE;
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    if (flags & shareDenyWrite) share = FILE_SHARE_READ;
+    if (flags & shareExclusive) share = 0;
+    DWORD disposition = OPEN_EXISTING;
+    if (flags & modeCreate) disposition = (flags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
+    HANDLE h = CreateFileA(filePath.c_str(), access, share, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (systemError) *systemError = GetLastError();
+        return false;
+    }
+    handle = reinterpret_cast<Handle>(h);
+    path = filePath;
+    return true;
+}
+
+void CFile::Open(const std::string& filePath, unsigned flags) {
+    std::uint32_t error = 0;
+    if (!TryOpen(filePath, flags, &error)) throw CFileException(error, filePath, "CreateFileA");
+}
+
+void CFile::Close() {
+    if (!IsOpen()) return;
+    HANDLE h = ToHandle(handle);
+    handle = invalidHandle;
+    if (!CloseHandle(h)) throw CFileException(GetLastError(), path, "CloseHandle");
+}
+
+void CFile::Abort() noexcept {
+    if (IsOpen()) CloseHandle(ToHandle(handle));
+    handle = invalidHandle;
+}
+
+void CFile::ThrowLastError(const char* operation) const {
+    throw CFileException(GetLastError(), path, operation);
+}
+
+std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    LARGE_INTEGER result;
+    DWORD method = from == begin ? FILE_BEGIN : from == current ? FILE_CURRENT : FILE_END;
+    if (!SetFilePointerEx(ToHandle(handle), distance, &result, method))
+        ThrowLastError("SetFilePointerEx");
+    return static_cast<std::uint64_t>(result.QuadPart);
+}
+
+std::uint64_t CFile::GetPosition() const {
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER result;
+    if (!SetFilePointerEx(ToHandle(handle), zero, &result, FILE_CURRENT))
+        ThrowLastError("SetFilePointerEx");
+    return static_cast<std::uint64_t>(result.QuadPart);
+}
+
+std::uint64_t CFile::GetLength() const {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(ToHandle(handle), &size)) ThrowLastError("GetFileSizeEx");
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+void CFile::SetLength(std::uint64_t length) {
+    std::uint64_t keep = GetPosition();
+    Seek(static_cast<std::int64_t>(length), begin);
+    if (!SetEndOfFile(ToHandle(handle))) ThrowLastError("SetEndOfFile");
+    Seek(static_cast<std::int64_t>(keep < length ? keep : length), begin);
+}
+
+void CFile::Flush() {
+    if (!FlushFileBuffers(ToHandle(handle))) ThrowLastError("FlushFileBuffers");
+}
+
+std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
+    DWORD done = 0;
+    if (!ReadFile(ToHandle(handle), buffer, count, &done, nullptr)) ThrowLastError("ReadFile");
+    return done;
+}
+
+void CFile::Write(const void* buffer, std::uint32_t count) {
+    DWORD done = 0;
+    if (!WriteFile(ToHandle(handle), buffer, count, &done, nullptr)) ThrowLastError("WriteFile");
+    // A short write without an error means the disk is full.
+    if (done != count) throw CFileException(ERROR_DISK_FULL, path, "WriteFile");
+}

@@ -1,0 +1,27 @@
+// System error codes and texts on Windows: GetLastError and FormatMessageA.
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/SystemError.h"
+
+namespace platform {
+
+std::uint32_t LastSystemError() { return GetLastError(); }
+void SetLastSystemError(std::uint32_t code) { SetLastError(code); }
+int RuntimeErrorNumber() { return errno; }
+void SetRuntimeErrorNumber(int value) { errno = value; }
+
+std::string SystemErrorText(std::uint32_t code) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&text), 0,
+        nullptr);
+    std::string result;
+    if (length != 0 && text) result.assign(text, length);
+    if (text) LocalFree(text);
+    return result;
+}
+
+}  // namespace platform

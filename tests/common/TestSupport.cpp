@@ -1,0 +1,84 @@
+// Shared helpers of the test binaries.
+#include "common/TestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+}  // namespace
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '\\' || folder.back() == '/') return folder + name;
+    return folder + kSeparator + name;
+}
+
+std::string FixturePath(const std::string& name) { return Join(SFX_FIXTURE_DIR, name); }
+std::string CorpusPath(const std::string& name) { return Join(SFX_CORPUS_DIR, name); }
+std::string BinPath(const std::string& name) { return Join(SFX_BIN_DIR, name); }
+std::string SourcePath(const std::string& name) { return Join(SFX_SOURCE_DIR, name); }
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::u8path(path), error);
+}
+
+ScratchFolder::ScratchFolder() {
+    static std::atomic<unsigned> counter{0};
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    fs::path folder = fs::temp_directory_path() /
+                      ("sfxtest_" + std::to_string(stamp) + "_" + std::to_string(counter++));
+    fs::create_directories(folder);
+    path = folder.string();
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code error;
+    // Read-only entries would stop the removal on Windows; make everything writable first.
+    for (auto it = fs::recursive_directory_iterator(path, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(path, error);
+}
+
+int RecordingUserInterface::ShowMessageBox(const std::string& text, const std::string& caption,
+                                           unsigned style, platform::WindowHandle) {
+    shown.push_back({text, caption, style});
+    return platform::kResultOk;
+}
+
+void RecordingUserInterface::ShowWaitCursor(bool on) {
+    waitCursorOn = on;
+    ++waitCursorChanges;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,64 @@
+// Shared helpers of the test binaries: where fixtures are, scratch folders, a recording UI.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+
+namespace testsupport {
+
+// Paths in the form the running platform reads ("Z:\..." under Wine).
+std::string FixturePath(const std::string& name);  // build/fixtures, made by real tools
+std::string CorpusPath(const std::string& name);    // ../shared/corpus
+std::string BinPath(const std::string& name);       // the tree's bin folder
+std::string SourcePath(const std::string& name);    // the checkout
+// Joins with the platform's separator.
+std::string Join(const std::string& folder, const std::string& name);
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// A fresh, empty folder under the system's temporary folder, removed with all its contents
+// when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return path; }
+    std::string operator/(const std::string& name) const { return Join(path, name); }
+
+private:
+    std::string path;
+};
+
+// Records every message box instead of showing it, and the wait cursor's state.
+class RecordingUserInterface : public platform::IUserInterface {
+public:
+    struct Shown {
+        std::string text, caption;
+        unsigned style;
+    };
+    int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style,
+                       platform::WindowHandle owner) override;
+    void ShowWaitCursor(bool on) override;
+
+    std::vector<Shown> shown;
+    bool waitCursorOn = false;
+    int waitCursorChanges = 0;
+};
+
+// An application object for tests with a recording UI installed.
+class TestApplication : public CApplication {
+public:
+    explicit TestApplication(std::string name = "tests") : CApplication(std::move(name)) {
+        SetUserInterface(&ui);
+    }
+    RecordingUserInterface ui;
+};
+
+}  // namespace testsupport
