@@ -1,0 +1,94 @@
+// The archive object callers hold: opens an archive at the end of any file and extracts entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zip/ZipAutoBuffer.h"
+#include "zip/ZipCallback.h"
+#include "zip/ZipCentralDir.h"
+#include "zip/ZipCrypto.h"
+#include "zip/ZipException.h"
+#include "zip/ZipFileHeader.h"
+#include "zip/ZipInternalInfo.h"
+#include "zip/ZipPtrList.h"
+#include "zip/ZipStorage.h"
+
+class CZipArchive {
+  public:
+    // Only the reading modes: this reader neither creates nor updates archives.
+    enum OpenMode { ModeOpen = 0, ModeOpenReadOnly = 1 };
+    enum CloseMode { afterNothing = 0, afterException = 1, afterExceptionWrite = 2 };
+    static constexpr std::uint32_t kDefaultBufferSize = 65536;
+
+    CZipArchive();
+    virtual ~CZipArchive() = default;
+    CZipArchive(const CZipArchive&) = delete;
+    CZipArchive& operator=(const CZipArchive&) = delete;
+
+    // Does nothing when already open. CFileException when the file cannot be opened,
+    // CZipException when it holds no readable archive.
+    void OpenArchive(const std::string& path, int mode = ModeOpenReadOnly,
+                     std::uint32_t volumeSize = 0);
+    void CloseArchive(int afterExceptionMode = afterNothing, bool updateTimeStamp = false);
+    bool IsClosed() const { return !storage.IsOpen(); }
+
+    std::uint16_t GetEntryCount() const { return centralDir.GetEntryCount(); }
+    bool GetEntryInfo(CZipFileHeader& header, std::uint16_t index) const;
+    std::uint64_t GetBytesBeforeArchive() const { return centralDir.GetBytesBeforeArchive(); }
+    const CZipAutoBuffer& GetArchiveComment() const { return centralDir.GetComment(); }
+    std::string GetArchivePath() const;
+
+    // None (nullptr) or an empty text clears the password; false when an entry is open or a
+    // byte is 0x80 or above (then the password is cleared).
+    bool SetArchivePassword(const char* password);
+    void SetActionCallback(CZipActionCallback* callback = nullptr, int kinds = CallbackExtract) {
+        callbacks.Set(callback, kinds);
+    }
+    CZipActionCallback* GetActionCallback(int kind) const { return callbacks.Get(kind); }
+
+    // Writes entry index below targetFolder (empty: the current folder). True when written and
+    // every check passed; false when it cannot be opened or closing reports a problem.
+    bool ExtractEntry(std::uint16_t index, const std::string& targetFolder, bool fullPath = true,
+                      const std::string& newName = {},
+                      std::uint32_t bufferSize = kDefaultBufferSize);
+    std::string BuildTargetPath(const std::string& entryName, const std::string& targetFolder,
+                                bool fullPath, const std::string& newName = {}) const;
+
+    bool OpenEntry(std::uint16_t index);
+    std::uint32_t ReadEntryData(void* buffer, std::uint32_t n);
+    // 1 complete and correct, -1 not read to its end, -2 time or attributes not set,
+    // 0 no entry open.
+    int CloseEntry(const std::string& targetPath = {}, bool afterExceptionFlag = false);
+
+    // Creates a folder and its missing parents.
+    static bool ForceFolder(const std::string& path);
+    // 0 missing, -1 a folder, 1 a file.
+    static int FileExists(const std::string& path);
+
+    // Raises the cause (mapped from a zlib result when fromZlib) naming the archive file.
+    [[noreturn]] void ThrowArchiveError(int cause, bool fromZlib = false) const;
+
+  private:
+    // The part of the target path that comes from the entry (or the new name).
+    std::string EntryRelativePath(const std::string& entryName, bool fullPath,
+                                  const std::string& newName) const;
+    void CheckInflateResult(int result) const;
+    void RefillInput();
+    bool SetTimeAndAttributes(const std::string& targetPath, const CZipFileHeader& entry) const;
+    int WriteEntryToFile(const std::string& targetPath, std::uint32_t bufferSize,
+                         CZipActionCallback* callback);
+
+    bool removeDriveLetter = true;
+    CZipClbckStrg callbacks;
+    CZipInternalInfo info;
+    CZipStorage storage;
+    CZipCentralDir centralDir;
+    signed char openedEntryState = 0;  // 0 none, -1 extracting
+    bool ignoreCrc = false;
+    std::string rootPath;
+    int archiveSystem = 0;
+    CZipPtrList zlibBlocks;
+    CZipAutoBuffer password;
+    CZipCrypto crypto;
+};

@@ -1,0 +1,205 @@
+// Extracting one entry: local header checks, decryption, inflate, CRC, time and attributes.
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipFile.h"
+#include "zip/ZipPathComponent.h"
+
+namespace {
+
+constexpr std::uint32_t kEncryptionHeaderSize = 12;
+
+// Bits the platform accepts for a file; the folder bit is folder creation's business, and
+// entries of foreign systems carry mode bits in the high word that no platform call takes.
+std::uint32_t SettableAttributes(std::uint32_t attributes) {
+    std::uint32_t settable = attributes & platform::kSettableAttributes;
+    return settable == 0 ? platform::kAttributeNormal : settable;
+}
+
+}  // namespace
+
+bool CZipArchive::OpenEntry(std::uint16_t index) {
+    if (IsClosed() || index >= GetEntryCount() || openedEntryState != 0) return false;
+    info.inputBuffer.Allocate(info.inputBufferSize);
+    centralDir.OpenEntryHeader(index);
+    const CZipFileHeader& entry = *centralDir.GetOpenedEntry();
+
+    std::uint32_t dataSize = entry.compressedSize;
+    if (entry.IsEncrypted()) {
+        if (password.GetSize() == 0) ThrowArchiveError(CZipException::badPassword);
+        if (dataSize < kEncryptionHeaderSize) ThrowArchiveError(CZipException::badZipFile);
+        crypto.Initialize(password.GetBuffer(), password.GetSize());
+        char header[kEncryptionHeaderSize];
+        storage.Read(header, kEncryptionHeaderSize, false);
+        crypto.Decode(header, kEncryptionHeaderSize);
+        // Only the last byte can be checked; one wrong password in 256 passes.
+        if (static_cast<unsigned char>(header[kEncryptionHeaderSize - 1]) != entry.GetCheckByte())
+            ThrowArchiveError(CZipException::badPassword);
+        dataSize -= kEncryptionHeaderSize;
+    }
+
+    z_stream& stream = info.stream;
+    if (entry.method != 0) {
+        if (entry.method != 8) ThrowArchiveError(CZipException::badZipFile);
+        std::memset(&stream, 0, sizeof stream);
+        stream.zalloc = &CZipPtrList::Allocate;
+        stream.zfree = &CZipPtrList::Free;
+        stream.opaque = &zlibBlocks;
+        // Negative window bits: raw deflate data, without zlib header and trailer.
+        CheckInflateResult(inflateInit2(&stream, -MAX_WBITS));
+    }
+    info.compressedLeft = dataSize;
+    info.uncompressedLeft = entry.uncompressedSize;
+    info.crc = 0;
+    stream.total_out = 0;
+    stream.avail_in = 0;
+    openedEntryState = -1;
+    return true;
+}
+
+void CZipArchive::RefillInput() {
+    std::uint32_t count = std::min(info.inputBuffer.GetSize(), info.compressedLeft);
+    char* input = info.inputBuffer.GetBuffer();
+    storage.Read(input, count, false);
+    if (centralDir.GetOpenedEntry()->IsEncrypted()) crypto.Decode(input, count);
+    info.compressedLeft -= count;
+    info.stream.next_in = reinterpret_cast<Bytef*>(input);
+    info.stream.avail_in = count;
+}
+
+// On entry: an entry is open. On return: up to n bytes of it are in buffer, and the input
+// buffer keeps whatever compressed bytes were read but not yet used.
+std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
+    if (openedEntryState != -1 || buffer == nullptr || n == 0) return 0;
+    z_stream& stream = info.stream;
+    const bool stored = centralDir.GetOpenedEntry()->method == 0;
+    stream.next_out = static_cast<Bytef*>(buffer);
+    stream.avail_out = std::min(n, info.uncompressedLeft);
+    std::uint32_t produced = 0;
+    // Asked past the entry's size: still let inflate see the rest of its input.
+    const bool force = stream.avail_out == 0 && info.compressedLeft > 0;
+
+    while (stream.avail_out > 0 || (force && info.compressedLeft > 0)) {
+        if (stream.avail_in == 0 && info.compressedLeft > 0) RefillInput();
+        if (stored) {
+            // Stored data shorter than its size would otherwise loop here for ever.
+            if (stream.avail_in == 0 && stream.avail_out > 0)
+                ThrowArchiveError(CZipException::badZipFile);
+            std::uint32_t count = std::min(stream.avail_out, stream.avail_in);
+            std::memcpy(stream.next_out, stream.next_in, count);
+            info.crc = static_cast<std::uint32_t>(::crc32(info.crc, stream.next_out, count));
+            stream.next_in += count;
+            stream.avail_in -= count;
+            stream.next_out += count;
+            stream.avail_out -= count;
+            stream.total_out += count;
+            info.uncompressedLeft -= count;
+            produced += count;
+        } else {
+            const uLong totalBefore = stream.total_out;
+            const Bytef* outputBefore = stream.next_out;
+            const int result = inflate(&stream, Z_SYNC_FLUSH);
+            const std::uint32_t count = static_cast<std::uint32_t>(stream.total_out - totalBefore);
+            info.crc = static_cast<std::uint32_t>(::crc32(info.crc, outputBefore, count));
+            info.uncompressedLeft -= count;
+            produced += count;
+            if (result == Z_STREAM_END) return produced;
+            CheckInflateResult(result);
+        }
+    }
+    return produced;
+}
+
+bool CZipArchive::SetTimeAndAttributes(const std::string& targetPath,
+                                       const CZipFileHeader& entry) const {
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    std::int64_t modified = entry.GetModificationTime();
+    if (modified == -1) modified = now;
+    // Time first: a read-only attribute would block the time change.
+    bool timeSet = platform::SetFileTimes(targetPath, modified, now);
+    bool attributesSet =
+        platform::WriteAttributes(targetPath, SettableAttributes(entry.GetSystemAttributes()));
+    return timeSet && attributesSet;
+}
+
+int CZipArchive::CloseEntry(const std::string& targetPath, bool afterExceptionFlag) {
+    if (openedEntryState != -1) return 0;
+    const CZipFileHeader& entry = *centralDir.GetOpenedEntry();
+    int result = 1;
+    const bool readToEnd = info.uncompressedLeft == 0;
+    if (!afterExceptionFlag) {
+        if (!readToEnd)
+            result = -1;
+        else if (!ignoreCrc && info.crc != entry.crc32)
+            ThrowArchiveError(CZipException::badCrc);
+        if (entry.method == 8) inflateEnd(&info.stream);
+        if (!targetPath.empty() && !SetTimeAndAttributes(targetPath, entry)) result = -2;
+    }
+    // The descriptor of an entry stopped early is not looked at: its data was not all read.
+    centralDir.CloseEntryHeader(!afterExceptionFlag && readToEnd);
+    openedEntryState = 0;
+    info.inputBuffer.Release();
+    zlibBlocks.FreeAll();
+    return result;
+}
+
+int CZipArchive::WriteEntryToFile(const std::string& targetPath, std::uint32_t bufferSize,
+                                  CZipActionCallback* callback) {
+    int stopCause = 0;
+    CZipFile output(targetPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite);
+    CZipAutoBuffer buffer(bufferSize);
+    char* data = buffer.GetBuffer();
+    for (;;) {
+        const std::uint32_t count = ReadEntryData(data, bufferSize);
+        if (count > 0) {
+            output.Write(data, count);
+            if (callback != nullptr && !callback->Advance(count)) {
+                const bool dataLeft = count == bufferSize && ReadEntryData(data, 1) > 0;
+                stopCause = dataLeft ? CZipException::abortedAction : CZipException::abortedSafely;
+                break;
+            }
+        }
+        if (count != bufferSize) break;
+    }
+    output.Close();
+    return stopCause;
+}
+
+bool CZipArchive::ExtractEntry(std::uint16_t index, const std::string& targetFolder, bool fullPath,
+                               const std::string& newName, std::uint32_t bufferSize) {
+    // Without a block size the read loop could not advance.
+    if (bufferSize == 0) return false;
+    CZipFileHeader header;
+    if (!GetEntryInfo(header, index)) return false;
+    const std::string name = header.GetEntryName();
+    if (!CZipPathComponent::StaysInsideFolder(EntryRelativePath(name, fullPath, newName)))
+        ThrowArchiveError(CZipException::pathOutsideTarget);
+    const std::string target = BuildTargetPath(name, targetFolder, fullPath, newName);
+
+    CZipActionCallback* callback = GetActionCallback(CallbackExtract);
+    if (callback != nullptr) {
+        callback->actionKind = CallbackExtract;
+        callback->BeginEntry(name, target);
+    }
+    if (header.IsFolder()) {
+        if (callback != nullptr) callback->SetEntryTotal(0);
+        ForceFolder(target);
+        platform::WriteAttributes(target, SettableAttributes(header.GetSystemAttributes()));
+        if (callback != nullptr) callback->EndEntry();
+        return true;
+    }
+
+    if (callback != nullptr) callback->SetEntryTotal(header.uncompressedSize);
+    if (!OpenEntry(index)) return false;
+    ForceFolder(CZipPathComponent(target).GetFolderPath());
+    int stopCause = WriteEntryToFile(target, bufferSize, callback);
+    const bool ok = CloseEntry(target, false) == 1;
+    if (!ok && stopCause == CZipException::abortedSafely) stopCause = CZipException::abortedAction;
+    if (callback != nullptr) callback->EndEntry();
+    if (stopCause != 0) throw CZipException(stopCause, target);
+    return ok;
+}

@@ -1,0 +1,147 @@
+// Finding the end record, reading the central directory, and opening an entry's local header.
+#include "zip/ZipCentralDir.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Text.h"
+#include "zip/ZipBytes.h"
+#include "zip/ZipException.h"
+#include "zip/ZipStorage.h"
+
+using zipbytes::Read16;
+using zipbytes::Read32;
+
+void CZipCentralDir::Init() {
+    openedEntry = nullptr;
+    endRecordPosition = 0;
+    bytesBeforeArchive = 0;
+    archiveComment.Release();
+    directoryOnDisk = false;
+}
+
+void CZipCentralDir::Clear() {
+    openedEntry = nullptr;
+    localExtraField.Release();
+    headers.clear();
+    archiveComment.Release();
+}
+
+std::uint64_t CZipCentralDir::LocateEndRecord() {
+    CZipAbstractFile& file = storage->File();
+    const std::uint64_t length = file.GetLength();
+    const std::uint64_t window = std::min<std::uint64_t>(length, kEndRecordSize + kMaxCommentSize);
+    if (window == 0) storage->ThrowError(CZipException::cdirNotFound);
+
+    std::vector<unsigned char> chunk(kSearchBufferSize);
+    std::uint64_t searched = 0;  // bytes from the end already scanned
+    for (;;) {
+        const std::uint64_t reach = std::min<std::uint64_t>(searched + kSearchBufferSize, window);
+        const std::uint32_t count = static_cast<std::uint32_t>(reach - searched);
+        file.Seek(-static_cast<std::int64_t>(reach), CZipAbstractFile::end);
+        if (file.Read(chunk.data(), count) != count) storage->ThrowError(CZipException::badZipFile);
+        // Backwards, so that the signature nearest the end of the file wins.
+        for (std::uint32_t i = count >= 4 ? count - 4 + 1 : 0; i-- > 0;)
+            if (zipbytes::HasSignature(&chunk[i], 0x05, 0x06)) return length - reach + i;
+        if (reach >= window) storage->ThrowError(CZipException::cdirNotFound);
+        searched = reach - 3;  // a signature split across two chunks is still found
+    }
+}
+
+void CZipCentralDir::Read() {
+    CZipAbstractFile& file = storage->File();
+    endRecordPosition = LocateEndRecord();
+    file.Seek(static_cast<std::int64_t>(endRecordPosition), CZipAbstractFile::begin);
+    unsigned char record[kEndRecordSize];
+    if (file.Read(record, kEndRecordSize) != kEndRecordSize)
+        storage->ThrowError(CZipException::badZipFile);
+    endSignature = Read32(record);
+    thisDisk = Read16(record + 4);
+    diskWithDirectory = Read16(record + 6);
+    entriesOnThisDisk = Read16(record + 8);
+    entryCount = Read16(record + 10);
+    directorySize = Read32(record + 12);
+    directoryOffset = Read32(record + 16);
+    const std::uint16_t commentLength = Read16(record + 20);
+
+    storage->UpdateVolumeMode(thisDisk);
+    // In 64 bits, so that an offset and size near 4 GiB cannot wrap past the check.
+    const std::uint64_t directoryEnd = std::uint64_t{directoryOffset} + directorySize;
+    if (endRecordPosition < directoryEnd) storage->ThrowError(CZipException::badZipFile);
+    if (commentLength != 0 &&
+        file.Read(archiveComment.Allocate(commentLength), commentLength) != commentLength)
+        storage->ThrowError(CZipException::badZipFile);
+    bytesBeforeArchive = endRecordPosition - directoryEnd;
+    if ((directorySize == 0) != (entryCount == 0)) storage->ThrowError(CZipException::badZipFile);
+    directoryOnDisk = true;
+    storage->ChangeVolume(diskWithDirectory);
+    if (directorySize != 0) ReadHeaders();
+}
+
+void CZipCentralDir::ReadHeaders() {
+    storage->File().Seek(static_cast<std::int64_t>(directoryOffset + bytesBeforeArchive),
+                         CZipAbstractFile::begin);
+    headers.clear();
+    headers.reserve(entryCount);
+    for (std::uint32_t i = 0; i < entryCount; ++i) {
+        headers.push_back(std::make_unique<CZipFileHeader>());
+        if (!headers.back()->ReadCentral(*storage)) storage->ThrowError(CZipException::badZipFile);
+        ConvertEntryName(*headers.back());
+    }
+    SortHeaders();
+}
+
+void CZipCentralDir::SortHeaders() {
+    auto before = [](const std::unique_ptr<CZipFileHeader>& a,
+                     const std::unique_ptr<CZipFileHeader>& b) {
+        if (a->diskNumberStart != b->diskNumberStart)
+            return a->diskNumberStart < b->diskNumberStart;
+        return a->localHeaderOffset < b->localHeaderOffset;
+    };
+    std::sort(headers.begin(), headers.end(), before);
+    for (std::size_t i = 1; i < headers.size(); ++i)
+        if (!before(headers[i - 1], headers[i])) throw CZipException(CZipException::badZipFile);
+}
+
+void CZipCentralDir::ConvertEntryName(CZipFileHeader& header) {
+    std::string name = header.GetEntryName();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    // On POSIX there are no OEM and ANSI code pages; the platform keeps the bytes as they are.
+    if (header.GetSystem() == 0) platform::OemToAnsiInPlace(name);
+    if (!name.empty()) name.copy(header.fileName.GetBuffer(), name.size());
+}
+
+void CZipCentralDir::OpenEntryHeader(std::uint16_t index) {
+    openedEntry = headers[index].get();
+    storage->ChangeVolume(openedEntry->diskNumberStart);
+    storage->File().Seek(
+        static_cast<std::int64_t>(openedEntry->localHeaderOffset + bytesBeforeArchive),
+        CZipAbstractFile::begin);
+    std::uint16_t extraLength = 0;
+    if (!openedEntry->ReadLocal(*storage, extraLength))
+        storage->ThrowError(CZipException::badZipFile);
+    localExtraField.Release();
+    storage->Read(localExtraField.Allocate(extraLength), extraLength, true);
+    openedEntryDataEnd = storage->File().GetPosition() + openedEntry->compressedSize;
+}
+
+void CZipCentralDir::CloseEntryHeader(bool checkDescriptor) {
+    localExtraField.Release();
+    if (checkDescriptor && openedEntry != nullptr && openedEntry->HasDataDescriptor()) {
+        // Read where the entry's data ends, wherever inflation stopped reading.
+        CZipAbstractFile& file = storage->File();
+        file.Seek(static_cast<std::int64_t>(openedEntryDataEnd), CZipAbstractFile::begin);
+        unsigned char descriptor[12];
+        storage->Read(descriptor, 4, false);
+        // The signature is optional: without it the four bytes just read are the CRC.
+        if (zipbytes::HasSignature(descriptor, 0x07, 0x08))
+            storage->Read(descriptor, 12, false);
+        else
+            storage->Read(descriptor + 4, 8, false);
+        if (Read32(descriptor) != openedEntry->crc32 ||
+            Read32(descriptor + 4) != openedEntry->compressedSize ||
+            Read32(descriptor + 8) != openedEntry->uncompressedSize)
+            storage->ThrowError(CZipException::badZipFile);
+    }
+    openedEntry = nullptr;
+}

@@ -1,0 +1,104 @@
+// Path splitting in the manner of the runtime's path splitter, multibyte-aware.
+#include "zip/ZipPathComponent.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Text.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The long-path and UNC prefixes: "\\", "\\?\" and "\\?\unc\" (in any case).
+std::size_t PrefixLength(const std::string& path) {
+    static const char kLongUncPrefix[] = "\\\\?\\unc\\";
+    std::size_t limit = std::min<std::size_t>(8, path.size());
+    std::size_t matched = 0;
+    while (matched < limit &&
+           std::tolower(static_cast<unsigned char>(path[matched])) == kLongUncPrefix[matched])
+        ++matched;
+    return (matched == 2 || matched == 4 || matched == 8) ? matched : 0;
+}
+
+// Consists of dots and spaces with at least two dots: the parent folder once the system has
+// dropped trailing dots and spaces.
+bool IsParentComponent(const std::string& component) {
+    std::size_t dots = 0;
+    for (char c : component) {
+        if (c == '.')
+            ++dots;
+        else if (c != ' ')
+            return false;
+    }
+    return dots >= 2;
+}
+
+}  // namespace
+
+void CZipPathComponent::SplitPath(const std::string& path) {
+    std::size_t prefixLength = PrefixLength(path);
+    prefix = path.substr(0, prefixLength);
+    std::string rest = path.substr(prefixLength);
+
+    std::size_t start = 0;
+    drive.clear();
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        !platform::IsLeadByte(static_cast<unsigned char>(rest[0]))) {
+        drive = rest.substr(0, 2);
+        start = 2;
+    }
+    // The folder runs to the last separator, the extension from the last dot after it.
+    std::size_t nameStart = start;
+    std::size_t lastDot = std::string::npos;
+    for (std::size_t i = start; i < rest.size(); i += platform::CharLength(rest, i)) {
+        if (IsSeparator(rest[i])) {
+            nameStart = i + 1;
+            lastDot = std::string::npos;
+        } else if (rest[i] == '.') {
+            lastDot = i;
+        }
+    }
+    folder = rest.substr(start, nameStart - start);
+    std::size_t extensionStart = lastDot == std::string::npos ? rest.size() : lastDot;
+    title = rest.substr(nameStart, extensionStart - nameStart);
+    extension = extensionStart < rest.size() ? rest.substr(extensionStart + 1) : std::string();
+
+    // Only "\" is trimmed: a POSIX folder's leading "/" is its root and must stay.
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    std::size_t lead = 0;
+    while (lead < folder.size() && folder[lead] == '\\') ++lead;
+    folder.erase(0, lead);
+}
+
+std::string CZipPathComponent::GetFolderPath() const {
+    std::string result = prefix + drive;
+    if (!drive.empty() && !folder.empty()) result += '\\';
+    return result + folder;
+}
+
+std::string CZipPathComponent::GetFileName() const {
+    return extension.empty() ? title : title + "." + extension;
+}
+
+std::string CZipPathComponent::GetPathWithoutDrive() const {
+    std::string fileName = GetFileName();
+    if (!folder.empty() && !fileName.empty()) return folder + "\\" + fileName;
+    return folder + fileName;
+}
+
+bool CZipPathComponent::StaysInsideFolder(const std::string& relativePath) {
+    if (!relativePath.empty() && IsSeparator(relativePath[0])) return false;
+    std::size_t componentStart = 0;
+    for (std::size_t i = 0; i <= relativePath.size();) {
+        if (i == relativePath.size() || IsSeparator(relativePath[i])) {
+            if (IsParentComponent(relativePath.substr(componentStart, i - componentStart)))
+                return false;
+            componentStart = ++i;
+            continue;
+        }
+        if (relativePath[i] == ':') return false;
+        i += platform::CharLength(relativePath, i);
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+// Where an entry is written: the target path, and creating the folders on the way to it.
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipPathComponent.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Drops trailing separators; a trail byte equal to a separator is never taken for one.
+std::string TrimTrailingSeparators(const std::string& text) {
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = platform::CharLength(text, i);
+        if (length > 1 || !IsSeparator(text[i])) keep = i + length;
+        i += length;
+    }
+    return text.substr(0, keep);
+}
+
+}  // namespace
+
+std::string CZipArchive::EntryRelativePath(const std::string& entryName, bool fullPath,
+                                           const std::string& newName) const {
+    const std::string name = TrimTrailingSeparators(newName.empty() ? entryName : newName);
+    CZipPathComponent parts(name);
+    if (!fullPath) return rootPath + parts.GetFileName();
+    return removeDriveLetter ? parts.GetPathWithoutDrive() : name;
+}
+
+std::string CZipArchive::BuildTargetPath(const std::string& entryName,
+                                         const std::string& targetFolder, bool fullPath,
+                                         const std::string& newName) const {
+    std::string result = targetFolder;
+    if ((newName.empty() ? entryName : newName).empty()) return result;
+    if (!result.empty()) result = TrimTrailingSeparators(result) + '\\';
+    return result + EntryRelativePath(entryName, fullPath, newName);
+}
+
+bool CZipArchive::ForceFolder(const std::string& path) {
+    const std::string folder = TrimTrailingSeparators(path);
+    const std::string parent = CZipPathComponent(folder).GetFolderPath();
+    if (parent == folder || FileExists(folder) == -1) return true;
+    if (!ForceFolder(parent)) return false;
+    return platform::MakeFolder(folder);
+}
+
+int CZipArchive::FileExists(const std::string& path) {
+    if (!platform::PathExists(path)) return 0;
+    // A folder is what the current folder can be changed to.
+    std::string current;
+    if (!platform::GetCurrentFolder(current)) return 1;
+    if (!platform::SetCurrentFolder(path)) return 1;
+    platform::SetCurrentFolder(current);
+    return -1;
+}
