@@ -1,0 +1,226 @@
+// Guarded deletion of what a source path names.
+#include "cleanup/VQDeleteFiles.h"
+
+#include "cleanup/CleanupUtilities.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int kProgressMaximum = 100;
+
+// The source folder: the source up to its last backslash (empty when it has none).
+std::string SourceFolder(const std::string& source) {
+    std::size_t lastSlash = platform::FindLastChar(source, '\\');
+    return lastSlash == std::string::npos ? std::string() : source.substr(0, lastSlash);
+}
+
+// Offset of the last whole character of a non-empty text.
+std::size_t LastCharOffset(const std::string& text) {
+    std::size_t offset = 0;
+    for (std::size_t next = 0; next < text.size(); next += platform::CharLength(text, next))
+        offset = next;
+    return offset;
+}
+
+}  // namespace
+
+void CVQDeleteFiles::Log(const std::string&) {}
+
+void CVQDeleteFiles::SetControlWindows(IControlWindows& windows) {
+    controlWindows = &windows;
+    files.SetControlWindows(windows);
+}
+
+bool CVQDeleteFiles::IsControlAlive(platform::WindowHandle window) const {
+    return window && controlWindows->IsAlive(window);
+}
+
+int CVQDeleteFiles::DeleteAll(bool pump) {
+    pumpMessages = pump;
+    files.noPump = !pump;
+    Log("Start deleting files");
+    if (progressBar) {
+        controlWindows->SetProgressRange(progressBar, 0, kProgressMaximum);
+        controlWindows->SetProgressPosition(progressBar, 0);
+    }
+    int result = resultSuccess;
+    if (ValidateSource()) {
+        BuildFileList();
+        if (!DeleteFiles()) {
+            Log("Failed to delete one or more files");
+            result = resultPartialFailure;
+        }
+    } else {
+        Log("Invalid source");
+        failedPaths = source;
+        result = resultInvalidSource;
+    }
+    Log("End deleting files");
+    return result;
+}
+
+bool CVQDeleteFiles::ValidateSource() {
+    const char* failure = nullptr;
+    if (source.empty()) {
+        failure = "Source was empty";
+    } else if (source.size() < 4) {
+        failure = "Source was less than 4 characters";
+    } else if (source[LastCharOffset(source)] == '\\') {
+        failure = "Source ends with a slash";
+    } else {
+        std::size_t second = platform::CharLength(source, 0);
+        bool drive = second < source.size() && source[second] == ':';
+        if (!drive && source.compare(0, 2, "\\\\") != 0) {
+            failure = "Source did not have drive specifier";
+        } else {
+            for (char invalid : {'/', '"', '<', '>', '|'}) {
+                if (platform::FindChar(source, invalid) != std::string::npos) {
+                    failure = "Source contains invalid character";
+                    break;
+                }
+            }
+        }
+    }
+    if (failure) Log(failure);
+    return failure == nullptr;
+}
+
+void CVQDeleteFiles::SplitSource(const std::string& path, std::string& folder,
+                                 std::string& name) {
+    folder.clear();
+    name.clear();
+    std::size_t lastSlash = platform::FindLastChar(path, '\\');
+    if (path.empty() || lastSlash == std::string::npos) return;
+    folder = path.substr(0, lastSlash);
+    name = path.substr(lastSlash + 1);
+}
+
+void CVQDeleteFiles::BuildFileList() {
+    files.RemoveAll();
+    std::string folder;
+    std::string name;
+    SplitSource(source, folder, name);
+    if (folder.empty() || name.empty()) return;
+    folder += '\\';
+    bool pattern = platform::FindChar(source, '*') != std::string::npos ||
+                   platform::FindChar(source, '?') != std::string::npos;
+    if (pattern)
+        files.CollectFolder(folder, name, recurse, CFileInfoArray::orderAppend, recurse, nullptr,
+                            nullptr);
+    else
+        files.CollectFile(source, CFileInfoArray::orderAppend);
+}
+
+bool CVQDeleteFiles::DeleteOneFile(const std::string& path) {
+    if (useRecycleBin) return platform::RecycleFile(path) == 0;
+    return platform::RemoveFile(path);
+}
+
+// File pass, then folder pass, over the list in its order (a folder before its contents).
+// result and keepGoing only ever turn false; once keepGoing is false nothing more is deleted
+// and no folder is removed.
+bool CVQDeleteFiles::DeleteFiles() {
+    bool result = true;
+    bool keepGoing = true;
+    totalCount = static_cast<std::uint32_t>(files.GetSize());
+
+    for (std::size_t i = 0; i < files.GetSize() && keepGoing; ++i) {
+        const CFileInfo& record = files[i];
+        if (record.IsFolder()) continue;
+        Log(record.path);
+        if (IsControlAlive(statusLabel))
+            controlWindows->SetText(statusLabel, ShortenPath(record.path, static_cast<std::size_t>(
+                                                                              displayWidth)));
+        ++doneCount;
+        UpdateProgress();
+        PumpWaitingMessages();
+        if (IsAbortRequested()) {
+            result = false;
+            keepGoing = false;
+            continue;
+        }
+        std::uint32_t attributes = platform::ReadAttributes(record.path);
+        if (attributes == platform::kInvalidAttributes) {
+            result = false;
+            keepGoing = false;
+            Log("Delete failed");
+            continue;
+        }
+        if (!includeHidden &&
+            (attributes & (platform::kAttributeHidden | platform::kAttributeSystem))) {
+            // Left in place and out of the count; the counts stay in step so the bar never
+            // passes its end.
+            --totalCount;
+            --doneCount;
+            continue;
+        }
+        if (!platform::WriteAttributes(record.path, platform::kAttributeNormal)) {
+            result = false;
+            if (!continueOnError) {
+                keepGoing = false;
+                Log("Delete failed");
+                continue;
+            }
+        }
+        if (!DeleteOneFile(record.path)) {
+            Log("Delete failed");
+            result = false;
+            if (!continueOnError) keepGoing = false;
+            failedPaths += "," + record.path;
+        } else {
+            Log("Delete successful");
+            if (removeEmptyFolders) RemoveEmptyParent(record.path);
+        }
+    }
+
+    for (std::size_t i = 0; i < files.GetSize() && keepGoing; ++i)
+        if (files[i].IsFolder()) RemoveFolderChain(files[i].path);
+
+    failedPaths.erase(0, failedPaths.find_first_not_of(','));
+    if (result) {
+        if (IsControlAlive(progressBar))
+            controlWindows->SetProgressPosition(progressBar, kProgressMaximum);
+        if (IsControlAlive(statusLabel)) controlWindows->SetText(statusLabel, "Done");
+    } else if (IsControlAlive(statusLabel)) {
+        controlWindows->SetText(statusLabel, "Error");
+    }
+    return result;
+}
+
+void CVQDeleteFiles::RemoveEmptyParent(const std::string& path) {
+    std::string base = SourceFolder(source);
+    while (!base.empty() && base.back() == '\\') base.pop_back();
+    std::size_t lastSlash = platform::FindLastChar(path, '\\');
+    if (lastSlash == std::string::npos) return;
+    std::string parent = path.substr(0, lastSlash);
+    // Removal succeeds only on an empty folder, so this takes a folder just as its last file goes.
+    if (platform::PathExists(parent) && platform::CompareNoCase(parent, base) != 0)
+        platform::RemoveFolder(parent);
+}
+
+void CVQDeleteFiles::RemoveFolderChain(const std::string& path) {
+    const std::string sourceFolder = SourceFolder(source);
+    platform::RemoveFolder(path);
+    // Ancestors that became empty go too, up to but never including the source folder.
+    std::string current = path;
+    for (std::size_t cut = platform::FindLastChar(current, '\\'); cut != std::string::npos;
+         cut = platform::FindLastChar(current, '\\')) {
+        current.resize(cut);
+        if (current.size() > sourceFolder.size() &&
+            platform::CompareNoCase(current, sourceFolder) != 0)
+            platform::RemoveFolder(current);
+    }
+}
+
+void CVQDeleteFiles::UpdateProgress() {
+    if (!IsControlAlive(progressBar) || totalCount == 0) return;
+    double share = static_cast<double>(doneCount) / static_cast<double>(totalCount);
+    controlWindows->SetProgressPosition(progressBar, static_cast<int>(share * kProgressMaximum));
+}
+
+bool CVQDeleteFiles::IsAbortRequested() const { return abortFlag && abortFlag->load(); }
+
+void CVQDeleteFiles::PumpWaitingMessages() {
+    if (pumpMessages) ::PumpWaitingMessages();
+}

@@ -1,0 +1,48 @@
+// Starting the extracted program and waiting for it, and the argument text it is given.
+#include "launcher/RunProgram.h"
+
+#include <cstdio>
+
+#include "platform/Process.h"
+
+namespace {
+
+int ShowCommandFor(int showMode) {
+    switch (showMode) {
+        case 0: return platform::kShowNormal;
+        case 1: return platform::kShowMinimized;
+        case 2: return platform::kShowMaximized;
+        default: return platform::kShowHide;
+    }
+}
+
+}  // namespace
+
+std::string BuildCommandLine(const std::string& programPath, const std::string& argumentText) {
+    if (argumentText.empty()) return programPath;
+    return "\"" + programPath + "\" " + argumentText;
+}
+
+int RunProgram(const std::string& programPath, const std::string& argumentText,
+               const std::string& workingFolder, bool wait, int showMode) {
+    std::string commandLine = BuildCommandLine(programPath, argumentText);
+    // A line the system would refuse or cut could start the wrong program: start nothing.
+    if (commandLine.size() + 1 > platform::kMaxCommandLine) return kErrorCommandLineTooLong;
+
+    platform::CProcess process;
+    std::uint32_t error = process.Start(commandLine, workingFolder, ShowCommandFor(showMode));
+    if (error != 0) return static_cast<int>(error);
+    if (wait) process.WaitDispatchingMessages();
+    return static_cast<int>(process.ExitCode());
+}
+
+std::string BuildLauncherArguments(const std::vector<std::string>& argumentVector) {
+    std::string text;
+    for (std::size_t i = 1; i < argumentVector.size(); ++i)
+        text += "\"" + argumentVector[i] + "\" ";
+    return text;
+}
+
+void AppendSourceArgument(std::string& argumentText, const std::string& modulePath) {
+    argumentText += "\"SFXSOURCE:" + modulePath + "\" ";
+}

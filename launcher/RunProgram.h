@@ -1,0 +1,28 @@
+// Starting the extracted program and waiting for it, and the argument text it is given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Returned, without starting anything, when the command line would exceed the system's limit
+// (the Windows code ERROR_FILENAME_EXCED_RANGE, on every platform: it becomes the exit code).
+constexpr int kErrorCommandLineTooLong = 206;
+
+// Starts programPath with argumentText from workingFolder (empty: ours) and, when wait is set,
+// waits for it while window messages are dispatched. Show mode 0 normal, 1 minimized,
+// 2 maximized, anything else hidden. Returns the program's exit code, or the system's error
+// code when it cannot be started.
+int RunProgram(const std::string& programPath, const std::string& argumentText,
+               const std::string& workingFolder, bool wait, int showMode);
+
+// The command line RunProgram starts: the quoted program path, one space and the argument text;
+// the bare program path when there is no argument text.
+std::string BuildCommandLine(const std::string& programPath, const std::string& argumentText);
+
+// The launcher's own arguments (argumentVector without its element 0), each in quotation marks
+// and followed by one space; nothing inside them is escaped.
+std::string BuildLauncherArguments(const std::vector<std::string>& argumentVector);
+// Appends the argument that tells the program where it came from: "SFXSOURCE:<modulePath>"
+// in quotation marks, then one space.
+void AppendSourceArgument(std::string& argumentText, const std::string& modulePath);

@@ -1,0 +1,45 @@
+// Starting a program from a command line and waiting for it while window messages keep flowing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Show commands of the started program's main window (the Win32 SW_ values).
+constexpr int kShowHide = 0;
+constexpr int kShowMaximized = 3;
+constexpr int kShowNormal = 5;
+constexpr int kShowMinimized = 6;
+
+// The longest command line the system accepts, its terminating zero included.
+constexpr std::size_t kMaxCommandLine = 32767;
+// The exit code reported for a program that has not ended yet (STILL_ACTIVE).
+constexpr std::uint32_t kStillActive = 259;
+
+// One started program. Owns the process handle; the destructor closes it (the program runs on).
+class CProcess {
+public:
+    CProcess();
+    ~CProcess();
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+
+    // Starts the program that the command line names, split by the Windows quoting rules:
+    // its environment is ours, its handles are not inherited, workingFolder empty means ours.
+    // Returns 0 when it started, else the system's error code (GetLastError, errno elsewhere).
+    std::uint32_t Start(const std::string& commandLine, const std::string& workingFolder,
+                        int showCommand);
+    // Waits for the program to end; meanwhile dispatches this thread's window messages, except
+    // mouse movement and left button presses, which are dropped. A failing wait ends the wait.
+    void WaitDispatchingMessages();
+    // The exit code as the system reports it now (kStillActive while the program runs).
+    std::uint32_t ExitCode();
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+}  // namespace platform

@@ -1,0 +1,129 @@
+// Process start over posix_spawn, the command line split as the Windows runtime splits it.
+#include <errno.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/Process.h"
+#include "platform/posix/NativePath.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// Splits at unquoted blanks. Inside an argument: quotation marks toggle quoting (a doubled one
+// inside quotes is a literal mark); n backslashes before a mark give n/2 backslashes and, when
+// n is odd, a literal mark; other backslashes are literal.
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+    std::vector<std::string> arguments;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    for (;;) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= n) break;
+        std::string argument;
+        bool quoted = false;
+        while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            if (line[i] == '\\') {
+                std::size_t run = 0;
+                while (i < n && line[i] == '\\') ++run, ++i;
+                if (i < n && line[i] == '"') {
+                    argument.append(run / 2, '\\');
+                    if (run % 2) argument += '"', ++i;
+                } else {
+                    argument.append(run, '\\');
+                }
+            } else if (line[i] == '"') {
+                if (quoted && i + 1 < n && line[i + 1] == '"') {
+                    argument += '"';
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                argument += line[i++];
+            }
+        }
+        arguments.push_back(std::move(argument));
+    }
+    return arguments;
+}
+
+// Owns a spawn file-action list.
+class SpawnActions {
+public:
+    SpawnActions() { ::posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions; }
+
+private:
+    posix_spawn_file_actions_t actions;
+};
+
+}  // namespace
+
+struct CProcess::State {
+    pid_t pid = -1;
+    bool ended = false;
+    int status = 0;
+};
+
+CProcess::CProcess() : state(std::make_unique<State>()) {}
+
+CProcess::~CProcess() {
+    // Collects a program that has already ended; one still running goes on by itself.
+    if (state->pid > 0 && !state->ended) ::waitpid(state->pid, &state->status, WNOHANG);
+}
+
+std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder,
+                              int) {
+    std::vector<std::string> arguments = SplitCommandLine(commandLine);
+    if (arguments.empty() || arguments[0].empty()) return ENOENT;
+    arguments[0] = NativePath(arguments[0]);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    SpawnActions actions;
+    std::string folder = NativePath(workingFolder);
+    if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
+    // Our own files stay ours, as handles are not inherited on Windows.
+    ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+    pid_t pid = -1;
+    int error = ::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+    if (error != 0) return static_cast<std::uint32_t>(error);
+    state->pid = pid;
+    state->ended = false;
+    return 0;
+}
+
+void CProcess::WaitDispatchingMessages() {
+    if (state->pid <= 0 || state->ended) return;
+    while (::waitpid(state->pid, &state->status, 0) < 0) {
+        if (errno != EINTR) return;  // a failing wait ends the wait
+    }
+    state->ended = true;
+}
+
+std::uint32_t CProcess::ExitCode() {
+    if (state->pid <= 0) return 0;
+    if (!state->ended) {
+        pid_t done = ::waitpid(state->pid, &state->status, WNOHANG);
+        if (done == 0) return kStillActive;
+        if (done < 0) return 0;
+        state->ended = true;
+    }
+    if (WIFEXITED(state->status)) return static_cast<std::uint32_t>(WEXITSTATUS(state->status));
+    if (WIFSIGNALED(state->status)) return 128u + static_cast<std::uint32_t>(WTERMSIG(state->status));
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// Directory search over FindFirstFileA / FindNextFileA / FindClose.
+#include <windows.h>
+
+#include "platform/DirectorySearch.h"
+
+namespace platform {
+
+struct CDirectorySearch::State {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+namespace {
+
+FileTime ToFileTime(const FILETIME& time) {
+    return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+FindData ToFindData(const WIN32_FIND_DATAA& data) {
+    FindData result;
+    result.name = data.cFileName;
+    result.attributes = data.dwFileAttributes;
+    result.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    result.created = ToFileTime(data.ftCreationTime);
+    result.accessed = ToFileTime(data.ftLastAccessTime);
+    result.written = ToFileTime(data.ftLastWriteTime);
+    return result;
+}
+
+}  // namespace
+
+CDirectorySearch::CDirectorySearch() : state(std::make_unique<State>()) {}
+
+CDirectorySearch::~CDirectorySearch() { Close(); }
+
+bool CDirectorySearch::Start(const std::string& pattern) {
+    Close();
+    WIN32_FIND_DATAA data;
+    state->handle = FindFirstFileA(pattern.c_str(), &data);
+    if (state->handle == INVALID_HANDLE_VALUE) return false;
+    current = ToFindData(data);
+    return true;
+}
+
+bool CDirectorySearch::Next() {
+    if (state->handle == INVALID_HANDLE_VALUE) return false;
+    WIN32_FIND_DATAA data;
+    if (!FindNextFileA(state->handle, &data)) return false;
+    current = ToFindData(data);
+    return true;
+}
+
+void CDirectorySearch::Close() {
+    if (state->handle != INVALID_HANDLE_VALUE) {
+        FindClose(state->handle);
+        state->handle = INVALID_HANDLE_VALUE;
+    }
+}
+
+bool CDirectorySearch::IsOpen() const { return state->handle != INVALID_HANDLE_VALUE; }
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// Process start and the message-dispatching wait over CreateProcessA and MsgWaitForMultipleObjects.
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/Process.h"
+
+namespace platform {
+
+struct CProcess::State {
+    HANDLE process = nullptr;
+};
+
+CProcess::CProcess() : state(std::make_unique<State>()) {}
+
+CProcess::~CProcess() {
+    if (state->process) CloseHandle(state->process);
+}
+
+std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder,
+                              int showCommand) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(showCommand);
+    // CreateProcessA may write into its command line, so it gets a copy of its own.
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                        nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
+                        &info))
+        return GetLastError();
+    CloseHandle(info.hThread);
+    if (state->process) CloseHandle(state->process);
+    state->process = info.hProcess;
+    return 0;
+}
+
+void CProcess::WaitDispatchingMessages() {
+    if (!state->process) return;
+    for (;;) {
+        DWORD result = MsgWaitForMultipleObjects(1, &state->process, FALSE, INFINITE, QS_ALLINPUT);
+        if (result != WAIT_OBJECT_0 + 1) return;  // ended, or the wait failed
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            // The launcher's windows must not be clicked while the program runs.
+            if (message.message == WM_MOUSEMOVE || message.message == WM_LBUTTONDOWN ||
+                message.message == WM_LBUTTONUP)
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+}
+
+std::uint32_t CProcess::ExitCode() {
+    DWORD code = 0;
+    if (state->process) GetExitCodeProcess(state->process, &code);
+    return code;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// Helpers of the clean-up tests: real folder trees in the system's own path form, and a
+// recording stand-in for the controls a run drives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cleanup/ControlWindows.h"
+#include "common/TestSupport.h"
+
+namespace cleanuptest {
+
+// A scratch folder's path as the portable core writes paths: backslashes, and a form that passes
+// the drive rule ("\\tmp\..." natively, which POSIX reads as "//tmp/...", the same folder).
+inline std::string CorePath(const std::string& hostPath) {
+    std::string result = hostPath;
+    for (char& c : result)
+        if (c == '/') c = '\\';
+    if (!hostPath.empty() && hostPath[0] == '/') result = "\\" + result;
+    return result;
+}
+
+// A folder tree under a scratch folder, written and inspected with core paths.
+class Tree {
+public:
+    Tree() : root(CorePath(scratch.Path())) {}
+    const std::string& Root() const { return root; }
+    std::string operator/(const std::string& relative) const { return root + "\\" + relative; }
+    // Creates the file and every folder above it; contents default to the relative path.
+    void AddFile(const std::string& relative, const std::string& bytes = "x") const;
+    void AddFolder(const std::string& relative) const;
+    bool Has(const std::string& relative) const;
+
+private:
+    testsupport::ScratchFolder scratch;
+    std::string root;
+};
+
+// Records what a run sends to its controls; every non-null handle counts as a live window.
+class RecordingControls : public IControlWindows {
+public:
+    bool IsAlive(platform::WindowHandle window) override { return window != nullptr; }
+    void SetText(platform::WindowHandle window, const std::string& text) override {
+        texts.push_back({window, text});
+    }
+    void SetProgressRange(platform::WindowHandle, int lower, int upper) override {
+        ranges.push_back({lower, upper});
+    }
+    void SetProgressPosition(platform::WindowHandle, int position) override {
+        positions.push_back(position);
+    }
+
+    struct Text {
+        platform::WindowHandle window;
+        std::string text;
+    };
+    std::vector<Text> texts;
+    std::vector<std::pair<int, int>> ranges;
+    std::vector<int> positions;
+};
+
+// Distinct fake handles for the recording controls.
+inline platform::WindowHandle FakeWindow(int id) {
+    static int windows[8];
+    return &windows[id];
+}
+
+}  // namespace cleanuptest

@@ -1,0 +1,120 @@
+// Starting a program and waiting for it, with the recording test program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "common/TestSupport.h"
+#include "launcher/RunProgram.h"
+
+using testsupport::ScratchFolder;
+
+namespace {
+
+#ifdef _WIN32
+const char kRecorder[] = "recordargs.exe";
+#else
+const char kRecorder[] = "recordargs";
+#endif
+
+struct Record {
+    std::string commandLine, workingFolder;
+    std::vector<std::string> arguments;  // from the record file on
+};
+
+Record ReadRecord(const std::string& path) {
+    std::istringstream lines(testsupport::ReadWholeFile(path));
+    Record record;
+    std::getline(lines, record.commandLine);
+    std::getline(lines, record.workingFolder);
+    for (std::string line; std::getline(lines, line);) record.arguments.push_back(line);
+    return record;
+}
+
+// The quoted arguments that tell the recorder where to write and how to exit.
+std::string RecorderArguments(const std::string& recordPath, int exitCode) {
+    return BuildLauncherArguments({"launcher", recordPath, std::to_string(exitCode)});
+}
+
+}  // namespace
+
+TEST(ArgumentTextTest, LauncherArgumentsQuotedAndSourceArgumentLast) {
+    EXPECT_EQ(BuildLauncherArguments({"C:\\launcher.exe"}), "");
+    EXPECT_EQ(BuildLauncherArguments({"C:\\launcher.exe", "/S", "/T:C:\\x y", ""}),
+              "\"/S\" \"/T:C:\\x y\" \"\" ");
+    std::string text;
+    AppendSourceArgument(text, "C:\\pack.exe");
+    EXPECT_EQ(text, "\"SFXSOURCE:C:\\pack.exe\" ");
+    EXPECT_EQ(BuildCommandLine("C:\\t\\prog.exe", text),
+              "\"C:\\t\\prog.exe\" \"SFXSOURCE:C:\\pack.exe\" ");
+    EXPECT_EQ(BuildCommandLine("C:\\t\\prog.exe", ""), "C:\\t\\prog.exe");
+}
+
+TEST(RunProgramTest, ExitCodeComesBackAndWorkingFolderIsUsed) {
+    ScratchFolder folder;
+    std::string recordPath = folder / "record.txt";
+    EXPECT_EQ(RunProgram(testsupport::BinPath(kRecorder), RecorderArguments(recordPath, 3),
+                         folder.Path(), true, 0),
+              3);
+    Record record = ReadRecord(recordPath);
+    EXPECT_EQ(record.workingFolder, folder.Path());
+}
+
+TEST(RunProgramTest, ArgumentsWithSpacesArriveWholeAndTheSourceArgumentLast) {
+    ScratchFolder folder;
+    std::string recordPath = folder / "record.txt";
+    std::string arguments = BuildLauncherArguments(
+        {"launcher", recordPath, "0", "two words", "/T:C:\\a folder\\x", ""});
+    AppendSourceArgument(arguments, "C:\\packages\\my package.exe");
+    ASSERT_EQ(RunProgram(testsupport::BinPath(kRecorder), arguments, folder.Path(), true, 0), 0);
+    Record record = ReadRecord(recordPath);
+    EXPECT_EQ(record.arguments,
+              (std::vector<std::string>{recordPath, "0", "two words", "/T:C:\\a folder\\x", "",
+                                        "SFXSOURCE:C:\\packages\\my package.exe"}));
+#ifdef _WIN32
+    EXPECT_EQ(record.commandLine,
+              "\"" + testsupport::BinPath(kRecorder) + "\" " + arguments);
+#endif
+}
+
+TEST(RunProgramTest, LongCommandLineStartsTheRightProgramWhole) {
+    ScratchFolder folder;
+    std::string recordPath = folder / "record.txt";
+    std::string longArgument(20000, 'q');
+    std::string arguments =
+        BuildLauncherArguments({"launcher", recordPath, "7", longArgument, "last"});
+    ASSERT_GT(BuildCommandLine(testsupport::BinPath(kRecorder), arguments).size(), 500u);
+    EXPECT_EQ(RunProgram(testsupport::BinPath(kRecorder), arguments, folder.Path(), true, 0), 7);
+    Record record = ReadRecord(recordPath);
+    EXPECT_EQ(record.arguments, (std::vector<std::string>{recordPath, "7", longArgument, "last"}));
+}
+
+TEST(RunProgramTest, CommandLineOverTheSystemLimitStartsNothing) {
+    ScratchFolder folder;
+    std::string recordPath = folder / "record.txt";
+    std::string program = testsupport::BinPath(kRecorder);
+    // Built so that the whole line is exactly one character too long for the limit of 32767
+    // characters with the terminating zero.
+    std::string arguments = RecorderArguments(recordPath, 0);
+    std::size_t fixed = BuildCommandLine(program, arguments + "\"\" ").size();
+    arguments += "\"" + std::string(32767 - fixed, 'x') + "\" ";
+    ASSERT_EQ(BuildCommandLine(program, arguments).size(), 32767u);
+    EXPECT_EQ(RunProgram(program, arguments, folder.Path(), true, 0), kErrorCommandLineTooLong);
+    EXPECT_FALSE(testsupport::Exists(recordPath));
+}
+
+TEST(RunProgramTest, FilesThatCannotBeStartedGiveTheSystemErrorCode) {
+    ScratchFolder folder;
+    std::string notAProgram = folder / "notaprogram.exe";
+    testsupport::WriteWholeFile(notAProgram, "this is text, not a program\n");
+#ifdef _WIN32
+    const int badFormat = 193;  // ERROR_BAD_EXE_FORMAT
+    const int missing = 2;      // ERROR_FILE_NOT_FOUND
+#else
+    std::filesystem::permissions(notAProgram, std::filesystem::perms::owner_all);
+    const int badFormat = 8;  // ENOEXEC
+    const int missing = 2;    // ENOENT
+#endif
+    EXPECT_EQ(RunProgram(notAProgram, "\"x\" ", folder.Path(), true, 0), badFormat);
+    EXPECT_EQ(RunProgram(folder / "absent.exe", "\"x\" ", folder.Path(), true, 0), missing);
+}

@@ -1,0 +1,11 @@
+# Starting programs: the recording test program and the tests of RunProgram and the platform's
+# process start, in both trees.
+add_executable(recordargs ${CMAKE_CURRENT_LIST_DIR}/recordargs/RecordArgs.cpp)
+
+add_executable(process_tests
+  ${CMAKE_CURRENT_LIST_DIR}/RunProgramTest.cpp
+  ${PROJECT_SOURCE_DIR}/launcher/RunProgram.cpp)
+target_link_libraries(process_tests PRIVATE platform test_support GTest::gtest_main)
+add_dependencies(process_tests recordargs)
+add_test(NAME process_tests COMMAND process_tests)
+set_tests_properties(process_tests PROPERTIES TIMEOUT 300)
