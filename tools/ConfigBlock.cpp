@@ -1,0 +1,47 @@
+// Writing the configuration block.
+#include "tools/ConfigBlock.h"
+
+#include "tools/ToolException.h"
+
+namespace sfxpack {
+
+namespace {
+
+std::string Line(const std::string& name, const std::string& text) {
+    return "<" + name + ">" + EscapeXmlText(text) + "</" + name + ">\r\n";
+}
+
+}  // namespace
+
+std::string EscapeXmlText(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string BuildConfigBlock(const PackageSettings& settings) {
+    std::string block = "<VQ_ZCD>\r\n";
+    block += Line("Message", "");
+    block += Line("Title", settings.title);
+    block += Line("Run", settings.run);
+    block += Line("Prog", std::to_string(settings.prog));
+    block += Line("UsePW", std::to_string(settings.usePw));
+    if (settings.pid) block += Line("pid", *settings.pid);
+    block += "</VQ_ZCD>\r\n";
+    if (block.size() > kMaxConfigBlockBytes)
+        throw CToolException("the configuration block would be " + std::to_string(block.size()) +
+                             " bytes, more than the " + std::to_string(kMaxConfigBlockBytes) +
+                             " the launcher reads; shorten --title, --run or --pid");
+    return block;
+}
+
+}  // namespace sfxpack

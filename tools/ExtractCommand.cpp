@@ -1,0 +1,62 @@
+// Extraction through ExtractEntry, the launcher's own call, with its buffer size.
+#include "tools/ExtractCommand.h"
+
+#include <cstdio>
+
+#include "platform/Console.h"
+#include "tools/ArchiveListing.h"
+#include "tools/Cli.h"
+#include "tools/PackageArchive.h"
+
+namespace sfxpack {
+
+bool LeadsOutsideTarget(const std::string& entryName) {
+    std::size_t start = 0;
+    while (start <= entryName.size()) {
+        std::size_t end = entryName.find_first_of("\\/", start);
+        if (end == std::string::npos) end = entryName.size();
+        std::string component = entryName.substr(start, end - start);
+        bool dotsAndSpaces = component.find_first_not_of(". ") == std::string::npos;
+        if (!component.empty() && dotsAndSpaces && component.find("..") != std::string::npos)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+int ExtractPackage(const std::string& packagePath, const std::string& targetFolder) {
+    PackageArchive package(packagePath);
+    CZipArchive& archive = package.Archive();
+    const bool showProgress = platform::IsTerminal(platform::StandardStream::error);
+    std::size_t failedCount = 0, entryCount = archive.GetEntryCount();
+    for (std::uint16_t index = 0; index < entryCount; ++index) {
+        CZipFileHeader header;
+        if (!archive.GetEntryInfo(header, index)) continue;
+        std::string name = header.GetEntryName();
+        if (showProgress)
+            std::fprintf(stderr, "\r\033[K[%u/%zu] %s", index + 1u, entryCount, name.c_str());
+        std::string failure;
+        if (LeadsOutsideTarget(name)) {
+            failure = "refused: the name leads outside " + targetFolder;
+        } else {
+            try {
+                package.PrepareEntry();
+                if (!archive.ExtractEntry(index, targetFolder, true, {}, CZipArchive::kDefaultBufferSize))
+                    failure = "could not be extracted (cannot be opened, or its time or attributes "
+                              "could not be set)";
+            } catch (const std::exception& caught) {
+                package.RecoverFromFailure();
+                failure = DescribeFailure(caught);
+            }
+        }
+        if (failure.empty()) continue;
+        ++failedCount;
+        if (showProgress) std::fputs("\r\033[K", stderr);
+        std::printf("FAILED %s: %s\n", name.c_str(), failure.c_str());
+    }
+    if (showProgress) std::fputs("\r\033[K", stderr);
+    std::printf("%zu entries, %zu failed\n", entryCount, failedCount);
+    return failedCount == 0 ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace sfxpack

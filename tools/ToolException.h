@@ -1,0 +1,15 @@
+// The tool's own failure: a message for the user that says what went wrong and what to do.
+#pragma once
+
+#include <string>
+
+#include "platform/Exception.h"
+
+class CToolException : public CException {
+public:
+    explicit CToolException(std::string message) : message(std::move(message)) {}
+    std::string GetErrorMessage() const override { return message; }
+
+private:
+    std::string message;
+};
