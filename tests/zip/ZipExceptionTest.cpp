@@ -1,0 +1,105 @@
+// The archive exception's texts, its fallback to the system's error text, and zlib's causes.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "platform/SystemError.h"
+#include "zip/ZipException.h"
+
+namespace {
+
+struct CauseCase {
+    int cause;
+    const char* text;
+};
+
+const CauseCase kOwnTexts[] = {
+    {1, "Not super-user"},
+    {2, "No such file or directory"},
+    {13, "Permission denied"},
+    {30, "Read-only file system"},
+    {101, "Damaged or not a zip file"},
+    {102, "Crc mismatched"},
+    {105, "Action aborted"},
+    {106, "Action aborted safely"},
+    {108, "Limit of the maximum volumes reached (999)"},
+    {110, "Incorrect password set for the file being decrypted"},
+    {115, "Cannot create the file for the specified platform"},
+    {116, "The central directory was not found in the archive (or you were trying to open not "
+          "the last disk of a multi-disk archive)"},
+    {117, "The file name of the entry leads outside the target folder"},
+    {500, "Zlib Library error (end of stream)"},
+    {503, "Zlib library error (stream error)"},
+    {504, "Zlib library error (data error)"},
+    {505, "Not enough memory"},
+    {506, "Zlib library error (buffer error)"},
+    {507, "Zlib library error (version error)"},
+};
+
+void ClearErrors() {
+    platform::SetLastSystemError(0);
+    platform::SetRuntimeErrorNumber(0);
+}
+
+}  // namespace
+
+TEST(ZipExceptionTest, CausesWithOwnTextIgnoreFileName) {
+    for (const CauseCase& c : kOwnTexts) {
+        CZipException error(c.cause, "some\\archive.zip");
+        EXPECT_EQ(error.GetDescription(), c.text) << c.cause;
+        EXPECT_EQ(CZipException::GetCauseDescription(c.cause, true), c.text) << c.cause;
+    }
+}
+
+TEST(ZipExceptionTest, CausesWithoutTextFallBackToSystemText) {
+    for (int cause : {100, 3, 31, 118, 501, 508, -4}) {
+        ClearErrors();
+        EXPECT_EQ(CZipException(cause).GetDescription(), "Unknown error") << cause;
+        EXPECT_EQ(CZipException::GetCauseDescription(cause, true), "Unknown error") << cause;
+    }
+    // The runtime's error number stands in when the system reports no error.
+    ClearErrors();
+    platform::SetRuntimeErrorNumber(2);
+    EXPECT_EQ(CZipException(100).GetDescription().substr(0, 25), "No such file or directory");
+}
+
+TEST(ZipExceptionTest, ZlibSystemErrorTakesRuntimeErrorNumber) {
+    ClearErrors();
+    platform::SetRuntimeErrorNumber(13);
+    EXPECT_EQ(CZipException(502).GetDescription().substr(0, 17), "Permission denied");
+    platform::SetRuntimeErrorNumber(502);
+    EXPECT_FALSE(CZipException(502).GetDescription().empty());
+    ClearErrors();
+}
+
+TEST(ZipExceptionTest, MessageTextIsCutToCapacity) {
+    CZipException error(102);
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    ASSERT_TRUE(error.GetMessageText(buffer, 10));
+    EXPECT_STREQ(buffer, "Crc misma");
+    ASSERT_TRUE(error.GetMessageText(buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "Crc mismatched");
+    EXPECT_FALSE(error.GetMessageText(nullptr, 10));
+    EXPECT_FALSE(error.GetMessageText(buffer, 0));
+}
+
+TEST(ZipExceptionTest, ZlibResultsMapToCauses) {
+    const int kResults[][2] = {{Z_STREAM_END, 500},   {Z_NEED_DICT, 501},  {Z_ERRNO, 502},
+                               {Z_STREAM_ERROR, 503}, {Z_DATA_ERROR, 504}, {Z_MEM_ERROR, 505},
+                               {Z_BUF_ERROR, 506},    {Z_VERSION_ERROR, 507}, {Z_OK, 100},
+                               {42, 100}};
+    for (const auto& row : kResults) EXPECT_EQ(CZipException::CauseFromZlib(row[0]), row[1]);
+}
+
+TEST(ZipExceptionTest, IsCaughtAsFrameworkException) {
+    try {
+        throw CZipException(101, "a.zip");
+    } catch (const CException& error) {
+        const auto* zip = dynamic_cast<const CZipException*>(&error);
+        ASSERT_NE(zip, nullptr);
+        EXPECT_EQ(zip->fileName, "a.zip");
+        EXPECT_STREQ(error.what(), "Damaged or not a zip file");
+    }
+}
