@@ -9,9 +9,7 @@ namespace {
 
 class SystemWindows : public IControlWindows {
 public:
-    bool IsAlive(platform::WindowHandle window) override {
-        return platform::IsWindowAlive(window);
-    }
+    bool IsAlive(platform::WindowHandle window) override { return platform::IsWindowAlive(window); }
     void SetText(platform::WindowHandle window, const std::string& text) override {
         platform::SetWindowTextOf(window, text);
     }

@@ -21,7 +21,7 @@ void CFileInfo::FillFromPath(const std::string& entryPath, std::uint32_t value) 
     platform::CDirectorySearch search;
     if (!search.Start(entryPath)) return;
     std::size_t lastSlash = platform::FindLastChar(entryPath, '\\');
-    std::string folder = lastSlash == std::string::npos ? std::string()
-                                                          : entryPath.substr(0, lastSlash + 1);
+    std::string folder =
+        lastSlash == std::string::npos ? std::string() : entryPath.substr(0, lastSlash + 1);
     FillFromFindData(search.Current(), folder, value);
 }

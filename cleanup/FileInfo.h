@@ -21,7 +21,7 @@ public:
     // All bits set until filled, the folder bit included.
     std::uint32_t attributes = platform::kInvalidAttributes;
     std::uint64_t size = 0;
-    std::int64_t created = 0;   // seconds since 1970, UTC
+    std::int64_t created = 0;  // seconds since 1970, UTC
     std::int64_t accessed = 0;
     std::int64_t written = 0;
     std::uint32_t aux1 = 0;

@@ -14,11 +14,16 @@ bool IsAborted(const std::atomic<bool>* abortFlag) { return abortFlag && abortFl
 // which orders multibyte characters by their codes.
 bool GoesBefore(const CFileInfo& existing, const CFileInfo& record, int order) {
     switch (order) {
-        case CFileInfoArray::orderSizeAscending: return existing.size >= record.size;
-        case CFileInfoArray::orderSizeDescending: return existing.size <= record.size;
-        case CFileInfoArray::orderPathAscending: return existing.path.compare(record.path) >= 0;
-        case CFileInfoArray::orderPathDescending: return existing.path.compare(record.path) <= 0;
-        default: return false;
+        case CFileInfoArray::orderSizeAscending:
+            return existing.size >= record.size;
+        case CFileInfoArray::orderSizeDescending:
+            return existing.size <= record.size;
+        case CFileInfoArray::orderPathAscending:
+            return existing.path.compare(record.path) >= 0;
+        case CFileInfoArray::orderPathDescending:
+            return existing.path.compare(record.path) <= 0;
+        default:
+            return false;
     }
 }
 
@@ -34,8 +39,8 @@ void CFileInfoArray::ShowInLabel(platform::WindowHandle label, const std::string
 //                is set and then, when recurse is set, its whole subtree at once;
 //   file pass:   the files of base that match mask, skipped when an abort came first.
 // On return the records added by this call and its nested calls are counted.
-int CFileInfoArray::CollectFolder(const std::string& folder, const std::string& mask,
-                                  bool recurse, int order, bool includeFolders,
+int CFileInfoArray::CollectFolder(const std::string& folder, const std::string& mask, bool recurse,
+                                  int order, bool includeFolders,
                                   const std::atomic<bool>* abortFlag,
                                   std::atomic<std::uint32_t>* foundCounter) {
     int count = 0;
@@ -58,7 +63,9 @@ int CFileInfoArray::CollectFolder(const std::string& folder, const std::string& 
                 ++count;
                 if (foundCounter) ++*foundCounter;
             }
-            if (recurse)
+            // A linked folder is listed but never entered: its contents belong elsewhere and
+            // a deletion must not reach them.
+            if (recurse && !(entry.attributes & platform::kAttributeReparsePoint))
                 count += CollectFolder(base + entry.name + "\\", mask, recurse, order,
                                        includeFolders, abortFlag, foundCounter);
         }

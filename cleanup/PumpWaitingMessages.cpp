@@ -1,6 +1,5 @@
 // One round of message pumping inside a long scan or deletion.
 #include "cleanup/CleanupUtilities.h"
-
 #include "platform/Application.h"
 
 void PumpWaitingMessages() {

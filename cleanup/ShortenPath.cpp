@@ -1,6 +1,5 @@
 // Shortening a long path for a narrow text control.
 #include "cleanup/CleanupUtilities.h"
-
 #include "platform/Text.h"
 
 namespace {

@@ -86,8 +86,7 @@ bool CVQDeleteFiles::ValidateSource() {
     return failure == nullptr;
 }
 
-void CVQDeleteFiles::SplitSource(const std::string& path, std::string& folder,
-                                 std::string& name) {
+void CVQDeleteFiles::SplitSource(const std::string& path, std::string& folder, std::string& name) {
     folder.clear();
     name.clear();
     std::size_t lastSlash = platform::FindLastChar(path, '\\');
@@ -130,8 +129,8 @@ bool CVQDeleteFiles::DeleteFiles() {
         if (record.IsFolder()) continue;
         Log(record.path);
         if (IsControlAlive(statusLabel))
-            controlWindows->SetText(statusLabel, ShortenPath(record.path, static_cast<std::size_t>(
-                                                                              displayWidth)));
+            controlWindows->SetText(
+                statusLabel, ShortenPath(record.path, static_cast<std::size_t>(displayWidth)));
         ++doneCount;
         UpdateProgress();
         PumpWaitingMessages();

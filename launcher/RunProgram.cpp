@@ -9,10 +9,14 @@ namespace {
 
 int ShowCommandFor(int showMode) {
     switch (showMode) {
-        case 0: return platform::kShowNormal;
-        case 1: return platform::kShowMinimized;
-        case 2: return platform::kShowMaximized;
-        default: return platform::kShowHide;
+        case 0:
+            return platform::kShowNormal;
+        case 1:
+            return platform::kShowMinimized;
+        case 2:
+            return platform::kShowMaximized;
+        default:
+            return platform::kShowHide;
     }
 }
 

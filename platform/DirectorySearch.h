@@ -9,9 +9,13 @@
 
 namespace platform {
 
+// A folder that is a link to somewhere else (junction or symbolic link); not among the bits of
+// FileSystem.h because only a walk over a tree needs it.
+constexpr std::uint32_t kAttributeReparsePoint = 0x400;
+
 // One search result, with the fields of the Windows search record that the system uses.
 struct FindData {
-    std::string name;         // the entry's name, without its folder
+    std::string name;              // the entry's name, without its folder
     std::uint32_t attributes = 0;  // Windows attribute bits (kAttributeDirectory, ...)
     std::uint64_t size = 0;
     FileTime created = 0;

@@ -122,7 +122,8 @@ std::uint32_t CProcess::ExitCode() {
         state->ended = true;
     }
     if (WIFEXITED(state->status)) return static_cast<std::uint32_t>(WEXITSTATUS(state->status));
-    if (WIFSIGNALED(state->status)) return 128u + static_cast<std::uint32_t>(WTERMSIG(state->status));
+    if (WIFSIGNALED(state->status))
+        return 128u + static_cast<std::uint32_t>(WTERMSIG(state->status));
     return 0;
 }
 

@@ -14,15 +14,15 @@ TEST(ShortenPathTest, ExamplesOfTheAlgorithm) {
         std::size_t limit;
         std::string expected;
     } cases[] = {
-        {tools, 43, tools},                                          // fits exactly
-        {tools, 36, "D:\\Program Files\\Tools\\...\\logo.png"},      // two folders dropped
+        {tools, 43, tools},                                      // fits exactly
+        {tools, 36, "D:\\Program Files\\Tools\\...\\logo.png"},  // two folders dropped
         {tools, 30, "D:\\Program Files\\...\\logo.png"},
-        {tools, 20, "D:\\...\\logo.png"},                            // no folder fits
+        {tools, 20, "D:\\...\\logo.png"},  // no folder fits
         {"\\\\server\\share\\dir1\\dir2\\file.txt", 28, "\\\\server\\share\\...\\file.txt"},
         {"\\\\serveronlyandnothingelse", 10, "\\\\serveronlyandnothingelse"},  // no share part
-        {"D:\\work\\report.txt", 12, "D:\\...\\report.txt"},         // name too long: over limit
-        {"D:\\plainname.txt", 5, "D:\\plainname.txt"},               // no folder to drop
-        {"D:", 0, "D:"},                                             // shorter than a root
+        {"D:\\work\\report.txt", 12, "D:\\...\\report.txt"},  // name too long: over limit
+        {"D:\\plainname.txt", 5, "D:\\plainname.txt"},        // no folder to drop
+        {"D:", 0, "D:"},                                      // shorter than a root
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShortenPath(c.path, c.limit), c.expected) << c.path << " limit " << c.limit;

@@ -129,7 +129,8 @@ TEST(CollectFolderTest, FoldersComeBeforeTheirContentsAndSubfoldersBeforeFiles) 
     auto at = [&](const std::string& path) {
         return std::find(paths.begin(), paths.end(), path) - paths.begin();
     };
-    for (const char* path : {"a", "a\\deep", "a\\deep\\leaf.txt", "a\\inner.txt", "empty", "top.txt"})
+    for (const char* path :
+         {"a", "a\\deep", "a\\deep\\leaf.txt", "a\\inner.txt", "empty", "top.txt"})
         EXPECT_LT(at(path), 6) << path << " missing";
     EXPECT_LT(at("a"), at("a\\deep"));
     EXPECT_EQ(at("a\\deep") + 1, at("a\\deep\\leaf.txt"));  // a subtree follows its folder at once

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 
 #include "CleanupTestSupport.h"
 #include "cleanup/VQDeleteFiles.h"
@@ -70,9 +71,9 @@ TEST(ValidateSourceTest, InvalidSourceTouchesNothing) {
     EXPECT_EQ(deletion.DeleteAll(false), 1);
     EXPECT_EQ(deletion.failedPaths, deletion.source);
     EXPECT_TRUE(tree.Has("kept.txt"));
-    EXPECT_EQ(deletion.lines, (std::vector<std::string>{"Start deleting files",
-                                                        "Source ends with a slash",
-                                                        "Invalid source", "End deleting files"}));
+    EXPECT_EQ(deletion.lines,
+              (std::vector<std::string>{"Start deleting files", "Source ends with a slash",
+                                        "Invalid source", "End deleting files"}));
 }
 
 TEST(SplitSourceTest, FolderAndNameAtTheLastBackslash) {
@@ -108,8 +109,8 @@ TEST(DeleteAllTest, LauncherOptionsEmptyTheTreeButKeepTheSourceFolderAndItsSurro
     LoggingDeleteFiles deletion;
     UseLauncherOptions(deletion, tree / "src");
     EXPECT_EQ(deletion.DeleteAll(true), 0);
-    for (const char* gone : {"src\\plain.txt", "src\\readonly.txt", "src\\.hidden", "src\\a",
-                             "src\\empty"})
+    for (const char* gone :
+         {"src\\plain.txt", "src\\readonly.txt", "src\\.hidden", "src\\a", "src\\empty"})
         EXPECT_FALSE(tree.Has(gone)) << gone;
     EXPECT_TRUE(tree.Has("src"));
     EXPECT_TRUE(tree.Has("outside.txt"));
@@ -264,4 +265,26 @@ TEST(DeleteAllTest, UndeletableFileWithoutContinueOnErrorEndsTheRun) {
     ASSERT_NE(failed, lines.end());
     EXPECT_EQ(*(failed + 1), "Delete failed");
     EXPECT_EQ(*(failed + 2), "Failed to delete one or more files") << "run went on after failure";
+}
+
+TEST(DeleteAllTest, LinkedFolderIsRemovedButWhatItPointsToIsKept) {
+    Tree tree;
+    tree.AddFile("elsewhere\\precious.txt");
+    tree.AddFolder("t");
+    // The tree's paths back in the form the host's library reads ("//tmp/..." natively).
+    auto host = [](std::string path) {
+#ifndef _WIN32
+        std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+        return std::filesystem::u8path(path);
+    };
+    std::error_code error;
+    std::filesystem::create_directory_symlink(host(tree / "elsewhere"), host(tree / "t\\link"),
+                                              error);
+    if (error) GTEST_SKIP() << "cannot create a folder link here: " << error.message();
+    CVQDeleteFiles deletion;
+    UseLauncherOptions(deletion, tree / "t");
+    deletion.DeleteAll(false);
+    EXPECT_TRUE(tree.Has("elsewhere\\precious.txt"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(host(tree / "t\\link"))));
 }

@@ -72,8 +72,7 @@ TEST(RunProgramTest, ArgumentsWithSpacesArriveWholeAndTheSourceArgumentLast) {
               (std::vector<std::string>{recordPath, "0", "two words", "/T:C:\\a folder\\x", "",
                                         "SFXSOURCE:C:\\packages\\my package.exe"}));
 #ifdef _WIN32
-    EXPECT_EQ(record.commandLine,
-              "\"" + testsupport::BinPath(kRecorder) + "\" " + arguments);
+    EXPECT_EQ(record.commandLine, "\"" + testsupport::BinPath(kRecorder) + "\" " + arguments);
 #endif
 }
 
