@@ -26,8 +26,9 @@ const CauseCase kOwnTexts[] = {
     {108, "Limit of the maximum volumes reached (999)"},
     {110, "Incorrect password set for the file being decrypted"},
     {115, "Cannot create the file for the specified platform"},
-    {116, "The central directory was not found in the archive (or you were trying to open not "
-          "the last disk of a multi-disk archive)"},
+    {116,
+     "The central directory was not found in the archive (or you were trying to open not "
+     "the last disk of a multi-disk archive)"},
     {117, "The file name of the entry leads outside the target folder"},
     {500, "Zlib Library error (end of stream)"},
     {503, "Zlib library error (stream error)"},
@@ -86,10 +87,10 @@ TEST(ZipExceptionTest, MessageTextIsCutToCapacity) {
 }
 
 TEST(ZipExceptionTest, ZlibResultsMapToCauses) {
-    const int kResults[][2] = {{Z_STREAM_END, 500},   {Z_NEED_DICT, 501},  {Z_ERRNO, 502},
-                               {Z_STREAM_ERROR, 503}, {Z_DATA_ERROR, 504}, {Z_MEM_ERROR, 505},
-                               {Z_BUF_ERROR, 506},    {Z_VERSION_ERROR, 507}, {Z_OK, 100},
-                               {42, 100}};
+    const int kResults[][2] = {
+        {Z_STREAM_END, 500}, {Z_NEED_DICT, 501}, {Z_ERRNO, 502},     {Z_STREAM_ERROR, 503},
+        {Z_DATA_ERROR, 504}, {Z_MEM_ERROR, 505}, {Z_BUF_ERROR, 506}, {Z_VERSION_ERROR, 507},
+        {Z_OK, 100},         {42, 100}};
     for (const auto& row : kResults) EXPECT_EQ(CZipException::CauseFromZlib(row[0]), row[1]);
 }
 

@@ -13,7 +13,13 @@
 namespace ziptest {
 
 inline std::string Fixture(const std::string& name) {
-    return testsupport::FixturePath(std::string("zip") + static_cast<char>(std::filesystem::path::preferred_separator) + name);
+    return testsupport::FixturePath(
+        std::string("zip") + static_cast<char>(std::filesystem::path::preferred_separator) + name);
+}
+
+// Info-ZIP unzip's extraction of an archive.
+inline std::string Reference(const std::string& archiveTitle) {
+    return (std::filesystem::u8path(Fixture("ref")) / archiveTitle).string();
 }
 
 // The cause of the CZipException an action raises; 0 when it raises none. A CFileException
