@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "platform/Console.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemError.h"
+#include "tools/ToolException.h"
 #include "tools/ArchiveListing.h"
 #include "tools/Cli.h"
 #include "tools/PackageArchive.h"
@@ -24,8 +27,44 @@ bool LeadsOutsideTarget(const std::string& entryName) {
     return false;
 }
 
+namespace {
+
+// Creates the folder and its missing parents; false when it is not a folder afterwards.
+bool MakeFolders(const std::string& folder) {
+    for (std::size_t end = folder.find_first_of("\\/", 1); end != std::string::npos;
+         end = folder.find_first_of("\\/", end + 1))
+        platform::MakeFolder(folder.substr(0, end));
+    platform::MakeFolder(folder);
+    std::uint32_t attributes = platform::ReadAttributes(folder);
+    return attributes != platform::kInvalidAttributes && (attributes & platform::kAttributeDirectory);
+}
+
+// Works inside a folder for its lifetime and returns to where it was.
+class CurrentFolderScope {
+public:
+    explicit CurrentFolderScope(const std::string& folder) {
+        if (!platform::GetCurrentFolder(previous) || !platform::SetCurrentFolder(folder))
+            throw CToolException("cannot work in " + folder + ": " +
+                                 platform::SystemErrorText(platform::LastSystemError()));
+    }
+    ~CurrentFolderScope() { platform::SetCurrentFolder(previous); }
+    CurrentFolderScope(const CurrentFolderScope&) = delete;
+    CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
+
+private:
+    std::string previous;
+};
+
+}  // namespace
+
 int ExtractPackage(const std::string& packagePath, const std::string& targetFolder) {
     PackageArchive package(packagePath);
+    if (!MakeFolders(targetFolder))
+        throw CToolException("cannot create the folder " + targetFolder + ": " +
+                             platform::SystemErrorText(platform::LastSystemError()));
+    // The reader joins entry names to the current folder when given none. Working inside the
+    // target keeps its own path (any form the platform accepts) out of the reader's splitting.
+    CurrentFolderScope inTarget(targetFolder);
     CZipArchive& archive = package.Archive();
     const bool showProgress = platform::IsTerminal(platform::StandardStream::error);
     std::size_t failedCount = 0, entryCount = archive.GetEntryCount();
@@ -41,7 +80,7 @@ int ExtractPackage(const std::string& packagePath, const std::string& targetFold
         } else {
             try {
                 package.PrepareEntry();
-                if (!archive.ExtractEntry(index, targetFolder, true, {}, CZipArchive::kDefaultBufferSize))
+                if (!archive.ExtractEntry(index, std::string(), true, {}, CZipArchive::kDefaultBufferSize))
                     failure = "could not be extracted (cannot be opened, or its time or attributes "
                               "could not be set)";
             } catch (const std::exception& caught) {

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# End-to-end tests of the sfxpack command line: packages it makes are checked with Info-ZIP
+# unzip, 7-Zip and Python's zipfile; inspect, verify and extract also meet packages that other
+# tools made (fixtures) and the shared corpus.
+set -uo pipefail
+sfxpack=${1:?usage: sfxpack-cli.sh SFXPACK FIXTURE_DIR CORPUS_DIR}
+fixtures=${2:?}/sfxpack
+corpus=${3:?}/zip
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# expect_rc WANTED COMMAND...: runs the command, output in $work/out, and checks its exit code.
+expect_rc() {
+  local wanted=$1; shift
+  "$@" > "$work/out" 2>&1; local rc=$?
+  [ "$rc" = "$wanted" ] || fail "exit code $rc, wanted $wanted: $* :: $(head -c 400 "$work/out")"
+}
+# unzip says 1 ("warning") for the bytes before the archive; that is expected of a package.
+unzip_ok() { unzip "$@" > "$work/unzip.out" 2>&1; local rc=$?; [ $rc -le 1 ] || fail "unzip $* rc $rc: $(tail -3 "$work/unzip.out")"; }
+
+src=$work/src
+mkdir -p "$src/bin" "$src/empty folder" "$src/data"
+head -c 200000 /dev/urandom > "$src/data/random.bin"   # incompressible: stored
+seq 1 50000 > "$src/data/numbers.txt"                  # compressible: deflated
+: > "$src/data/zero.txt"
+printf 'program\n' > "$src/bin/setup.exe"
+printf 'ro\n' > "$src/readonly.txt" && chmod 444 "$src/readonly.txt"
+
+# --- a plain package: the archive part is a normal archive to every tool
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/plain.exe" --run bin/setup.exe --prog 0 "$src"
+unzip_ok -t "$work/plain.exe"
+7z t "$work/plain.exe" > "$work/7z.out" 2>&1 || fail "7z t plain: $(tail -3 "$work/7z.out")"
+python3 - "$work/plain.exe" <<'PY' || fail "python zipfile on the plain package"
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+names = [i.filename for i in z.infolist()]
+assert names == sorted(names), names
+assert names == ['bin/setup.exe', 'data/numbers.txt', 'data/random.bin', 'data/zero.txt',
+                 'empty folder/', 'readonly.txt'], names
+info = {i.filename: i for i in z.infolist()}
+assert all(i.create_system == 0 for i in z.infolist())
+assert info['data/numbers.txt'].compress_type == zipfile.ZIP_DEFLATED
+assert info['data/random.bin'].compress_type == zipfile.ZIP_STORED
+assert info['empty folder/'].external_attr & 0x10
+assert info['readonly.txt'].external_attr & 0x01
+assert not any(i.flag_bits & 0x9 for i in z.infolist())  # neither encrypted nor a descriptor
+PY
+# the stub is padded to 100000 bytes and the marker follows at once
+python3 - "$work/plain.exe" "$fixtures/stub-small.exe" <<'PY' || fail "padding and marker"
+import sys
+data, stub = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
+assert data[:len(stub)] == stub and data[len(stub):100000] == b'\0' * (100000 - len(stub))
+assert data[100000:100006] == bytes.fromhex('0b0bafaf0b0b')
+length = int.from_bytes(data[100006:100010], 'little')
+block = data[100010:100010 + length]
+assert block.endswith(b'</VQ_ZCD>\r\n') and b'\n' not in block.replace(b'\r\n', b''), block
+assert data[100010 + length:100010 + length + 4] == b'PK\x03\x04'
+PY
+
+# --- a protected package: every file entry encrypted with the password derived from the pid
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/protected.exe" --run 'bin\setup.exe' --title 'Tom & Jerry <"1">' --encrypt "$src"
+"$sfxpack" inspect "$work/protected.exe" --json > "$work/protected.json" || fail "inspect protected"
+password=$(python3 - "$work/protected.json" <<'PY'
+import hashlib, json, re, sys
+d = json.load(open(sys.argv[1]))
+assert set(d) == {'marker_offset', 'block_length', 'config', 'well_formed', 'error', 'title',
+                  'caption', 'run', 'prog', 'popup', 'use_pw', 'pid', 'password',
+                  'bytes_before_archive', 'archive_error', 'entries'}, sorted(d)
+assert d['marker_offset'] == 100000 and d['well_formed'] and d['use_pw'] == 1
+assert re.fullmatch(r'[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}', d['pid']), d['pid']
+assert d['password'] == hashlib.md5(d['pid'].encode()).hexdigest()
+assert d['title'] == d['caption'] == 'Tom & Jerry <"1">' and d['run'] == 'bin\\setup.exe'
+assert '&amp;' in d['config'] and '&lt;' in d['config'] and '&quot;' in d['config']
+assert d['prog'] == 1 and d['popup'] is True and d['archive_error'] is None
+assert d['bytes_before_archive'] == 100000 + 10 + d['block_length']
+files = [e for e in d['entries'] if not e['folder']]
+assert len(d['entries']) == 6 and all(e['encrypted'] for e in files)
+assert [e['name'] for e in d['entries'] if e['folder']] == ['empty folder\\']
+print(d['password'])
+PY
+) || fail "inspect --json of the protected package"
+unzip_ok -t -P "$password" "$work/protected.exe"
+7z t "-p$password" "$work/protected.exe" > "$work/7z.out" 2>&1 || fail "7z t protected: $(tail -3 "$work/7z.out")"
+7z t -pwrong "$work/protected.exe" > /dev/null 2>&1 && fail "7z accepted a wrong password"
+expect_rc 0 "$sfxpack" verify "$work/protected.exe"
+expect_rc 0 "$sfxpack" extract "$work/protected.exe" "$work/extracted"
+chmod -R u+w "$work/extracted" "$src"
+diff -r "$src" "$work/extracted" > /dev/null || fail "extracted protected package differs from its source"
+# a given pid is kept; --pid without --encrypt protects nothing
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/pid.exe" --pid 'my id' "$src"
+"$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['pid']=='my id' and d['use_pw']==0 and not any(e['encrypted'] for e in d['entries'])" || fail "--pid without --encrypt"
+
+# --- refusals: each with its message, a non-zero exit code and no output file left behind
+mkdir -p "$work/ascii" && printf x > "$work/ascii/$(printf 'caf\xc3\xa9.txt')"
+long_title=$(printf 'x%.0s' $(seq 1 1000))
+while IFS='|' read -r rc message args; do
+  rm -f "$work/refused.exe"
+  eval "set -- $args"
+  expect_rc "$rc" "$sfxpack" create --out "$work/refused.exe" "$@"
+  grep -q -- "$message" "$work/out" || fail "no message '$message' for: $args :: $(cat "$work/out")"
+  ls "$work"/refused.exe* > /dev/null 2>&1 && fail "output left behind for: $args"
+done <<EOF2
+1|marker 0B 0B AF AF 0B 0B at offset 100000|--stub "$fixtures/stub-marker.exe" "$src"
+1|at offset 199996|--stub "$fixtures/stub-overlap.exe" "$src"
+1|must start by offset 1148570|--stub "$fixtures/stub-long.exe" "$src"
+1|names no file of the source folder|--stub "$fixtures/stub-small.exe" --run missing.exe "$src"
+1|names no file of the source folder|--stub "$fixtures/stub-small.exe" --run data "$src"
+1|more than the 1023|--stub "$fixtures/stub-small.exe" --title "$long_title" "$src"
+1|not plain ASCII|--stub "$fixtures/stub-small.exe" "$work/ascii"
+1|is not a folder|--stub "$fixtures/stub-small.exe" "$work/nowhere"
+1|No such file|--stub "$work/nostub.exe" "$src"
+2|not both|--stub "$fixtures/stub-small.exe" --pid A --new-pid "$src"
+2|whole number|--stub "$fixtures/stub-small.exe" --prog 1x "$src"
+2|needs --stub|"$src"
+2|one too many|--stub "$fixtures/stub-small.exe" "$src" "$src"
+2|does not know the option|--stub "$fixtures/stub-small.exe" --bogus "$src"
+EOF2
+
+# --- misuse of the command line
+expect_rc 0 "$sfxpack" --help
+grep -q "sfxpack create" "$work/out" || fail "--help shows no usage"
+expect_rc 0 "$sfxpack" --version
+expect_rc 2 "$sfxpack"
+expect_rc 2 "$sfxpack" frobnicate
+expect_rc 2 "$sfxpack" verify
+expect_rc 2 "$sfxpack" extract "$work/plain.exe"
+expect_rc 2 "$sfxpack" inspect "$work/plain.exe" --yaml
+
+# --- packages and archives made by other tools: verify exit code and the failure it names
+while IFS='|' read -r rc message package; do
+  expect_rc "$rc" "$sfxpack" verify "$package"
+  [ -z "$message" ] || grep -q -- "$message" "$work/out" || fail "verify $package: no '$message' :: $(cat "$work/out")"
+done <<EOF2
+0||$fixtures/foreign-protected.exe
+0||$fixtures/foreign-plain.exe
+1|Incorrect password set|$fixtures/foreign-nopassword.exe
+1|Zlib library error (data error)|$fixtures/foreign-damaged.exe
+1|central directory was not found|$fixtures/no-marker.exe
+0||$corpus/go/test-prefix.zip
+0||$corpus/go/dd.zip
+0||$corpus/go/go-no-datadesc-sig.zip
+1|central directory was not found|$corpus/go/readme.notzip
+EOF2
+expect_rc 0 "$sfxpack" extract "$fixtures/foreign-protected.exe" "$work/foreign"
+for f in readme.txt docs/numbers.txt setup.exe; do
+  cmp -s "$fixtures/content/$f" "$work/foreign/$f" || fail "foreign extract: $f differs"
+done
+expect_rc 1 "$sfxpack" extract "$fixtures/foreign-escape.exe" "$work/jail/in"
+grep -q "refused" "$work/out" || fail "escape not refused: $(cat "$work/out")"
+[ -e "$work/jail/escaped.txt" ] && fail "an entry was written outside the extraction folder"
+[ -f "$work/jail/in/ok.txt" ] || fail "the harmless entry next to the refused one was not extracted"
+
+# inspect on foreign packages: what the launcher reads
+"$sfxpack" inspect "$fixtures/foreign-broken-block.exe" --json | python3 -c "
+import json, sys; d = json.load(sys.stdin)
+assert d['well_formed'] is False and d['error'] and d['caption'] == 'Loading' and d['popup'] is True
+assert d['prog'] is None and d['pid'] is None and d['password'] is None" || fail "inspect broken block"
+"$sfxpack" inspect "$fixtures/foreign-plain.exe" --json | python3 -c "
+import json, sys; d = json.load(sys.stdin)
+assert d['prog'] == 0 and d['popup'] is False and d['use_pw'] == 0
+assert d['bytes_before_archive'] == 100010 + d['block_length']
+assert 'empty\\\\' in [e['name'] for e in d['entries']]" || fail "inspect foreign plain"
+# no marker: inspect reports it with exit code 1 and still lists the archive
+{ "$sfxpack" inspect "$corpus/go/test-prefix.zip" --json; [ $? = 1 ]; } | python3 -c "
+import json, sys; d = json.load(sys.stdin)
+assert d['marker_offset'] is None and d['bytes_before_archive'] == 43 and len(d['entries']) == 2" || fail "inspect corpus test-prefix.zip"
+expect_rc 1 "$sfxpack" inspect "$fixtures/no-marker.exe" --json
+python3 -c "import json,sys; d=json.load(open(sys.argv[1])); assert d['marker_offset'] is None and d['archive_error']" "$work/out" || fail "inspect without marker"
+
+echo "$failures failure(s)"
+[ "$failures" = 0 ]

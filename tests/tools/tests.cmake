@@ -1,0 +1,8 @@
+# End-to-end tests of the sfxpack command line with Info-ZIP, 7-Zip and Python (native tree; the
+# script hands the tool Linux paths).
+if(NOT WIN32 AND TARGET sfxpack)
+  add_test(NAME sfxpack_cli
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sfxpack-cli.sh $<TARGET_FILE:sfxpack>
+            ${SFX_FIXTURE_DIR_HOST} ${SFX_CORPUS_DIR_HOST})
+  set_tests_properties(sfxpack_cli PROPERTIES FIXTURES_REQUIRED fixtures TIMEOUT 300)
+endif()
