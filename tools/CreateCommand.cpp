@@ -41,9 +41,9 @@ std::string ReadStub(const std::string& stubPath) {
 // search start, exactly where the data segment goes; anything earlier would be taken instead.
 void CheckMarkerPlacement(const std::string& paddedImage) {
     std::string searched = paddedImage.substr(kSearchStartOffset) +
-                           std::string(reinterpret_cast<const char*>(kDataSegmentMarker), kMarkerBytes);
+                           DataSegmentMarker();
     std::size_t found = searched.find(
-        std::string(reinterpret_cast<const char*>(kDataSegmentMarker), kMarkerBytes));
+        DataSegmentMarker());
     std::size_t expected = paddedImage.size() - kSearchStartOffset;
     if (found != expected)
         throw CToolException("the stub holds the data segment marker 0B 0B AF AF 0B 0B at offset " +
@@ -118,7 +118,7 @@ CreateResult CreatePackage(const CreateOptions& options) {
     std::string block = BuildConfigBlock(settings);
     std::string password = options.encrypt ? DerivePassword(*settings.pid) : std::string();
 
-    std::string segmentHead(reinterpret_cast<const char*>(kDataSegmentMarker), kMarkerBytes);
+    std::string segmentHead = DataSegmentMarker();
     Append32(segmentHead, static_cast<std::uint32_t>(block.size()));
     segmentHead += block;
 
