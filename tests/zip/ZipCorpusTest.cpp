@@ -20,7 +20,8 @@ struct ManifestRow {
 };
 
 std::vector<ManifestRow> ReadManifest() {
-    std::istringstream lines(testsupport::ReadWholeFile(testsupport::CorpusPath("zip/MANIFEST.tsv")));
+    std::istringstream lines(
+        testsupport::ReadWholeFile(testsupport::CorpusPath("zip/MANIFEST.tsv")));
     std::vector<ManifestRow> rows;
     std::string line;
     std::getline(lines, line);  // the header
