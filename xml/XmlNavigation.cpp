@@ -11,7 +11,7 @@ bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 // Bytes that end an element's name when it is looked up (the text's NUL ends it too).
 bool EndsLookupName(char c) { return c == '\0' || std::strchr(" \t\n\r<>=\\/?!", c) != nullptr; }
 
-constexpr int kCDataOpenLength = 9;    // "<![CDATA["
+constexpr int kCDataOpenLength = 9;     // "<![CDATA["
 constexpr int kCDataMarkupLength = 12;  // "<![CDATA[" and "]]>"
 constexpr int kMostReferenceCharsBeforeSemicolon = 7;
 
@@ -25,9 +25,12 @@ constexpr NamedEntity kNamedEntities[] = {
 
 int DigitValue(char c, int base) {
     int value = -1;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        value = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        value = c - 'A' + 10;
     return value < base ? value : -1;
 }
 
@@ -42,7 +45,8 @@ long ReadNumber(const char* from, const char* to, int base) {
         DigitValue(p[2], 16) >= 0)
         p += 2;
     long value = 0;
-    for (int digit; p < to && (digit = DigitValue(*p, base)) >= 0; ++p) value = value * base + digit;
+    for (int digit; p < to && (digit = DigitValue(*p, base)) >= 0; ++p)
+        value = value * base + digit;
     return negative ? -value : value;
 }
 
@@ -128,8 +132,8 @@ bool CXmlReader::NameMatches(int position, const char* name) const {
 
 bool CXmlReader::FindMainElement(const char* name) {
     const bool anyName = !name || !*name;
-    int candidate = mainPosition ? Record(mainPosition).nextSibling
-                                 : Record(parentPosition).firstChild;
+    int candidate =
+        mainPosition ? Record(mainPosition).nextSibling : Record(parentPosition).firstChild;
     for (; candidate != 0; candidate = Record(candidate).nextSibling) {
         if (anyName || NameMatches(candidate, name)) {
             mainPosition = candidate;
@@ -144,8 +148,8 @@ bool CXmlReader::FindMainElement(const char* name) {
 bool CXmlReader::FindChildElement(const char* name) {
     if (!mainPosition && !FindMainElement(nullptr)) return false;
     if (!name) return false;
-    int candidate = childPosition ? Record(childPosition).nextSibling
-                                  : Record(mainPosition).firstChild;
+    int candidate =
+        childPosition ? Record(childPosition).nextSibling : Record(mainPosition).firstChild;
     for (; candidate != 0; candidate = Record(candidate).nextSibling) {
         if (NameMatches(candidate, name)) {
             childPosition = candidate;

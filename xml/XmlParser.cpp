@@ -34,7 +34,9 @@ bool EndTagMatches(const std::string& startName, const char* endName, std::size_
 
 CXmlReader::CXmlReader() { SetDocument(nullptr); }
 
-bool CXmlReader::SetDocument(const char* text) { return SetDocument(std::string(text ? text : "")); }
+bool CXmlReader::SetDocument(const char* text) {
+    return SetDocument(std::string(text ? text : ""));
+}
 
 bool CXmlReader::SetDocument(const std::string& text) {
     document = text;
@@ -132,7 +134,8 @@ int CXmlReader::ParseElements(int underPosition, NameToken& token) {
             }
             case kNodeEndTag: {
                 const char* endName = document.c_str() + token.first;
-                const std::size_t endLength = static_cast<std::size_t>(token.last - token.first + 1);
+                const std::size_t endLength =
+                    static_cast<std::size_t>(token.last - token.first + 1);
                 const std::string endNameText(endName, endLength);
                 std::size_t match = stack.size();
                 while (match > 0 && !EndTagMatches(stack[match - 1].node.text, endName, endLength))

@@ -31,11 +31,13 @@ struct ElementRecord {
     int Level() const { return static_cast<int>(levelAndFlags & kLevelMask); }
     bool IsNotEnded() const { return (levelAndFlags & kNotEnded) != 0; }
     void SetStartTagLength(int bytes) {
-        tagLengths = (tagLengths & ~kStartTagMask) | (static_cast<std::uint32_t>(bytes) & kStartTagMask);
+        tagLengths =
+            (tagLengths & ~kStartTagMask) | (static_cast<std::uint32_t>(bytes) & kStartTagMask);
     }
     void SetEndTagLength(int bytes) {
         constexpr std::uint32_t endTagMask = 0x3FFu << kEndTagShift;
-        tagLengths = (tagLengths & ~endTagMask) | (static_cast<std::uint32_t>(bytes) << kEndTagShift);
+        tagLengths =
+            (tagLengths & ~endTagMask) | (static_cast<std::uint32_t>(bytes) << kEndTagShift);
     }
 };
 
@@ -71,7 +73,7 @@ struct NameToken {
 };
 
 class CXmlReader {
-public:
+  public:
     static constexpr int kSegmentBits = 16;
     static constexpr int kSegmentRecords = 1 << kSegmentBits;  // 65,536 records per segment
 
@@ -106,7 +108,7 @@ public:
     // reference may look at the bytes that follow it, up to the terminating NUL).
     static std::string DecodeText(const char* text, int length);
 
-private:
+  private:
     struct OpenElement {
         XmlNode node;
         int position;

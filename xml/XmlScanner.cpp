@@ -50,12 +50,18 @@ std::string FormatMessage(const char* format, const char* what, int offset) {
 const char* UnterminatedWhat(int type, bool inDoctype) {
     if (inDoctype || type == kNodeDeclaration) return "Doctype";
     switch (type) {
-        case kNodeElement: return "Element tag";
-        case kNodeEndTag: return "Element end tag";
-        case kNodeCData: return "CDATA Section";
-        case kNodeProcessingInstruction: return "Processing instruction";
-        case kNodeComment: return "Comment";
-        default: return "tag";
+        case kNodeElement:
+            return "Element tag";
+        case kNodeEndTag:
+            return "Element end tag";
+        case kNodeCData:
+            return "CDATA Section";
+        case kNodeProcessingInstruction:
+            return "Processing instruction";
+        case kNodeComment:
+            return "Comment";
+        default:
+            return "tag";
     }
 }
 

@@ -67,14 +67,14 @@ TEST(XmlIndex, DocumentsBeyondOneSegment) {
 
 // A small deterministic generator, so that a failure names its input.
 class Lcg {
-public:
+  public:
     explicit Lcg(std::uint32_t seed) : state(seed) {}
     std::uint32_t Next(std::uint32_t bound) {
         state = state * 1664525u + 1013904223u;
         return (state >> 8) % bound;
     }
 
-private:
+  private:
     std::uint32_t state;
 };
 
@@ -83,11 +83,18 @@ std::string Mutate(std::string text, Lcg& random) {
     const int edits = 1 + static_cast<int>(random.Next(6));
     for (int i = 0; i < edits; ++i) {
         const char c = kAlphabet[random.Next(sizeof kAlphabet - 1)];
-        const std::size_t at = text.empty() ? 0 : random.Next(static_cast<std::uint32_t>(text.size()));
+        const std::size_t at =
+            text.empty() ? 0 : random.Next(static_cast<std::uint32_t>(text.size()));
         switch (random.Next(3)) {
-            case 0: text.insert(at, 1, c); break;
-            case 1: if (!text.empty()) text.erase(at, 1); break;
-            default: if (!text.empty()) text[at] = c; break;
+            case 0:
+                text.insert(at, 1, c);
+                break;
+            case 1:
+                if (!text.empty()) text.erase(at, 1);
+                break;
+            default:
+                if (!text.empty()) text[at] = c;
+                break;
         }
     }
     if (random.Next(4) == 0) text.resize(random.Next(static_cast<std::uint32_t>(text.size() + 1)));
@@ -111,7 +118,8 @@ TEST(XmlIndex, GarbageNeverBreaksTheReader) {
         const bool wellFormed = reader.SetDocument(document);
         // Only the first problem is reported, and a well-formed document reports none.
         EXPECT_EQ(wellFormed, reader.GetError().empty());
-        EXPECT_EQ(CheckTree(reader, 0, static_cast<int>(document.size())), reader.GetElementCount());
+        EXPECT_EQ(CheckTree(reader, 0, static_cast<int>(document.size())),
+                  reader.GetElementCount());
 
         // Scanning node by node covers the text up to its first NUL without gaps.
         NameToken token;
@@ -122,9 +130,9 @@ TEST(XmlIndex, GarbageNeverBreaksTheReader) {
             ASSERT_GT(node.length, 0);
             covered += node.length;
         }
-        EXPECT_EQ(covered, static_cast<int>(document.find('\0') == std::string::npos
-                                                ? document.size()
-                                                : document.find('\0')));
+        EXPECT_EQ(covered,
+                  static_cast<int>(document.find('\0') == std::string::npos ? document.size()
+                                                                            : document.find('\0')));
 
         reader.FindMainElement(nullptr);
         for (const char* name : names) {

@@ -24,7 +24,8 @@ const ParseCase kParseCases[] = {
     // The sibling message replaces the earlier one.
     {"<a/><b><1/></b>", false, "Root element has sibling", 2},
     {"<a><b></a>", false, "End tag 'a' at offset 7 does not match start tag 'b' at offset 3", 2},
-    {"<a><b><c></a>", false, "End tag 'a' at offset 10 does not match start tag 'c' at offset 6", 3},
+    {"<a><b><c></a>", false, "End tag 'a' at offset 10 does not match start tag 'c' at offset 6",
+     3},
     {"<a></b></a>", false, "No start tag for end tag 'b' at offset 3", 1},
     {"<A></a>", false, "No start tag for end tag 'a' at offset 3", 1},
     {"<ab></a>", false, "No start tag for end tag 'a' at offset 4", 1},
@@ -44,7 +45,8 @@ const ParseCase kParseCases[] = {
     {"<r/><!", false, "tag at offset 4 unterminated", 1},
     {"<r/><1 x=\"", false, "tag at offset 4 unterminated", 1},
     // Inside a declaration the offset is that of the last '>' that closed an inner one.
-    {"<!DOCTYPE a [<!ELEMENT a ANY><1>]><a/>", false, "Incorrect tag name character at offset 28", 1},
+    {"<!DOCTYPE a [<!ELEMENT a ANY><1>]><a/>", false, "Incorrect tag name character at offset 28",
+     1},
     {"<!DOCTYPE a [<1>]><a/>", false, "Incorrect tag name character at offset 0", 1},
     {"<a x=\"1\"/>", true, "", 1},
     {"<a x='1'/>", true, "", 1},

@@ -23,10 +23,10 @@ const TextCase kTextCases[] = {
     {"<Title>a &amp; b</Title>", "a & b"},
     {"<Title>&lt;&gt;&apos;&quot;</Title>", "<>'\""},
     {"<Title>&#65;&#x41;</Title>", "AA"},
-    {"<Title>&#X41;</Title>", "&#X41;"},           // upper-case X is base 10: reads 0
-    {"<Title>&#8364;</Title>", "&#8364;"},         // no single-byte character
-    {"<Title>&#12345678;</Title>", "&#12345678;"}, // more than seven digits
-    {"<Title>&#0000065;</Title>", "A"},            // seven digits still work
+    {"<Title>&#X41;</Title>", "&#X41;"},            // upper-case X is base 10: reads 0
+    {"<Title>&#8364;</Title>", "&#8364;"},          // no single-byte character
+    {"<Title>&#12345678;</Title>", "&#12345678;"},  // more than seven digits
+    {"<Title>&#0000065;</Title>", "A"},             // seven digits still work
     {"<Title>&#0;</Title>", "&#0;"},
     {"<Title>&#-65;</Title>", "&#-65;"},
     {"<Title>&# 65;</Title>", "A"},

@@ -1,0 +1,67 @@
+// The configuration keys of a package: lookups with their defaults, and the password derivation.
+#include "launcher/PackageConfig.h"
+
+#include <climits>
+
+#include "launcher/PasswordDigest.h"
+
+int AtoiLike(const std::string& text) {
+    std::size_t i = 0;
+    const std::size_t size = text.size();
+    while (i < size && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Accumulate negatively so that INT_MIN fits; clamp where the runtime's strtol would.
+    long long value = 0;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) break;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+bool CPackageConfig::Load(const std::string& blockText) {
+    loaded = reader.SetDocument(blockText) && reader.FindMainElement(kConfigurationRoot);
+    return loaded;
+}
+
+bool CPackageConfig::FindText(const char* key, std::string& value) {
+    if (!loaded) return false;
+    reader.ResetChildPosition();
+    if (!reader.FindChildElement(key)) return false;
+    value = reader.GetChildText();
+    return true;
+}
+
+bool CPackageConfig::FindNumber(const char* key, int& value) {
+    std::string text;
+    if (!FindText(key, text)) return false;
+    value = AtoiLike(text);
+    return true;
+}
+
+int ReadProgressSetting(const std::string& blockText) {
+    CPackageConfig config;
+    int value = kDefaultProgressSetting;
+    if (config.Load(blockText)) config.FindNumber("Prog", value);
+    return value;
+}
+
+RunSettings ReadRunSettings(const std::string& blockText) {
+    RunSettings settings;
+    CPackageConfig config;
+    if (!config.Load(blockText)) return settings;
+    config.FindText("Run", settings.run);
+    config.FindText("Title", settings.title);
+    config.FindNumber("UsePW", settings.usePassword);
+    settings.hasPackageId = config.FindText("pid", settings.packageId);
+    if (settings.hasPackageId) settings.archivePassword = ArchivePasswordOf(settings.packageId);
+    return settings;
+}
+
+std::string ArchivePasswordOf(const std::string& packageId) {
+    return DigestTextToHex(packageId.data(), packageId.size());
+}

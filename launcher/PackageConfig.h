@@ -1,0 +1,53 @@
+// Reading the package's configuration block: its keys, their defaults and the archive password.
+#pragma once
+
+#include <string>
+
+#include "xml/XmlReader.h"
+
+// The root element of every configuration block.
+constexpr char kConfigurationRoot[] = "VQ_ZCD";
+// Prog when it is absent or the block cannot be read: show the popup.
+constexpr int kDefaultProgressSetting = 1;
+
+// Reads a number as the runtime's atoi does: leading white space, an optional sign, decimal
+// digits; anything else gives 0.
+int AtoiLike(const std::string& text);
+
+// The configuration block behind a reader. Every lookup starts again at the root's first child,
+// so the order of the keys in the block does not matter.
+class CPackageConfig {
+  public:
+    // True when the block is well formed and its root is the configuration root; otherwise no
+    // key will be found.
+    bool Load(const std::string& blockText);
+    bool IsLoaded() const { return loaded; }
+    // The decoded text of the first child element named key; false when there is none.
+    bool FindText(const char* key, std::string& value);
+    // The key's text read as AtoiLike does; false (value untouched) when there is none.
+    bool FindNumber(const char* key, int& value);
+    const CXmlReader& Reader() const { return reader; }
+
+  private:
+    CXmlReader reader;
+    bool loaded = false;
+};
+
+// What start-up asks: the Prog value, kDefaultProgressSetting when absent or unreadable.
+// The popup is hidden exactly when it is 0.
+int ReadProgressSetting(const std::string& blockText);
+
+// What the run reads, each key with its default when absent.
+struct RunSettings {
+    std::string run;              // program to start, relative to the extraction folder
+    std::string title;            // popup caption ("Loading" is the caller's default for empty)
+    int usePassword = 0;          // UsePW: non-zero gives the password to the archive reader
+    bool hasPackageId = false;    // whether pid was present
+    std::string packageId;        // the decoded pid text
+    std::string archivePassword;  // MD5 hex of packageId; empty without pid
+};
+// Reads Run, Title, UsePW and pid, in that order.
+RunSettings ReadRunSettings(const std::string& blockText);
+
+// The archive password of a package id: the MD5 digest of its bytes as 32 lowercase hex digits.
+std::string ArchivePasswordOf(const std::string& packageId);
