@@ -65,6 +65,11 @@ TEST(XmlText, NotEndedElementHasNoText) {
     EXPECT_EQ(reader.GetChildText(), "");
 }
 
+TEST(XmlText, EndTagLongerThanItsTenBitField) {
+    // The record keeps only the low 10 bits of an end tag's length; the text stays right.
+    EXPECT_EQ(TitleText("<Title>abc</Title" + std::string(2000, ' ') + ">"), "abc");
+}
+
 TEST(XmlText, ReferenceMayEndAfterTheDecodedRun) {
     // The ';' is looked for past the run's end, in the bytes that follow in the text.
     const std::string text = "&#6</T>;";
