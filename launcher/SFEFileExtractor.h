@@ -1,8 +1,14 @@
-// CSFEFileExtractor: the extraction driver; for now it finds the package's configuration block in
-// the launcher's own file and answers the popup question.
+// CSFEFileExtractor: the extraction driver. It carries one run from the configuration block to
+// the clean-up, and answers start-up's popup question.
 #pragma once
 
 #include <string>
+
+class CDialog;
+class CProgressCtrl;
+class CZipActionCallback;
+class CZipArchive;
+struct RunSettings;
 
 class CSFEFileExtractor {
   public:
@@ -21,5 +27,23 @@ class CSFEFileExtractor {
     // True when the configuration block asks for no progress popup (Prog reads as 0).
     bool IsProgressHidden();
 
+    // The whole run (see ExtractionRun.cpp): 0 after a run that went to its end, 2 when the
+    // archive could not be opened.
+    int ExtractAndRun();
+    // A fresh extraction folder below the temporary folder or "/T:", created at once so that no
+    // other launcher can take it.
+    std::string MakeExtractionFolderName();
+
     std::string modulePath;
+    // Wired in by the popup; all may stay none (a silent run that cannot be cancelled).
+    CZipActionCallback* callback = nullptr;
+    CDialog* dialog = nullptr;
+    CProgressCtrl* progressBar = nullptr;
+    int* cancelFlag = nullptr;
+
+private:
+    int Run();
+    void ExtractEntries(CZipArchive& archive, const RunSettings& settings,
+                        const std::string& folder);
+    bool DialogAlive() const;
 };

@@ -1,0 +1,156 @@
+// The extraction run: configuration, a reserved extraction folder, every entry extracted, the
+// configured program started and waited for, everything deleted again, the quit request.
+#include <optional>
+
+#include "cleanup/VQDeleteFiles.h"
+#include "launcher/LauncherApp.h"
+#include "launcher/PackageConfig.h"
+#include "launcher/RunProgram.h"
+#include "launcher/SFEFileExtractor.h"
+#include "platform/Dialog.h"
+#include "platform/FileSystem.h"
+#include "platform/ProgressCtrl.h"
+#include "platform/Window.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipException.h"
+#include "zip/ZipFileHeader.h"
+
+namespace {
+
+constexpr std::uint32_t kExtractionBlockBytes = 65536;
+constexpr std::size_t kLongestFileErrorText = 1000;
+constexpr char kDefaultCaption[] = "Loading";
+
+// Shows why the archive could not be opened; other kinds of failures are dropped silently.
+void ReportArchiveOpenFailure(const CException& failure) {
+    if (const auto* zipFailure = dynamic_cast<const CZipException*>(&failure)) {
+        AppMessageBox(zipFailure->GetDescription());
+    } else if (const auto* fileFailure = dynamic_cast<const CFileException*>(&failure)) {
+        AppMessageBox(fileFailure->GetErrorMessage().substr(0, kLongestFileErrorText));
+    }
+}
+
+std::string BaseFolderOf(const std::string& folder) {
+    std::string base = folder;
+    while (!base.empty() && base.back() == '\\') base.pop_back();
+    return base;
+}
+
+}  // namespace
+
+bool CSFEFileExtractor::DialogAlive() const {
+    return dialog && platform::IsWindowAlive(dialog->GetSafeHwnd());
+}
+
+std::string CSFEFileExtractor::MakeExtractionFolderName() {
+    CWaitCursor waitCursor;
+    CLauncherApp* app = CLauncherApp::Current();
+    std::string base = (app && !app->targetRoot.empty()) ? app->targetRoot : platform::TempFolder();
+    base = BaseFolderOf(base);
+    // The folder is reserved by creating it, so that launchers started at the same moment never
+    // share one (one's clean-up would delete the other's program).
+    for (unsigned number = 0;; ++number) {
+        std::string candidate = base + "\\vq_ext_temp_" + std::to_string(number);
+        if (platform::ReadAttributes(candidate) != platform::kInvalidAttributes) continue;
+        if (platform::MakeFolder(candidate)) return candidate;
+        // Taken by someone else between the test and the creation: try the next number.
+        if (platform::ReadAttributes(candidate) != platform::kInvalidAttributes) continue;
+        // The base folder cannot take it (read-only, missing): extraction will fail on its own.
+        return candidate;
+    }
+}
+
+int CSFEFileExtractor::ExtractAndRun() {
+    int ownCancelFlag = 0;
+    const bool borrowedCancelFlag = cancelFlag == nullptr;
+    if (borrowedCancelFlag) cancelFlag = &ownCancelFlag;
+    const int result = Run();
+    if (borrowedCancelFlag) cancelFlag = nullptr;
+    return result;
+}
+
+int CSFEFileExtractor::Run() {
+    std::optional<CWaitCursor> waitCursor(std::in_place);
+    CLauncherApp* app = CLauncherApp::Current();
+
+    const RunSettings settings = ReadRunSettings(FindDataSegment());
+    if (DialogAlive())
+        platform::SetWindowTextOf(dialog->GetSafeHwnd(),
+                                  settings.title.empty() ? kDefaultCaption : settings.title);
+
+    const std::string folder = MakeExtractionFolderName();
+    CZipArchive archive;
+    try {
+        archive.OpenArchive(modulePath, CZipArchive::ModeOpenReadOnly, 0);
+    } catch (const CException& failure) {
+        ReportArchiveOpenFailure(failure);
+        platform::RemoveFolder(folder);
+        // The run ends the application here too, so a popup does not stay open waiting.
+        waitCursor.reset();
+        platform::PostQuitRequest(0);
+        return 2;
+    }
+    if (callback) archive.SetActionCallback(callback, CallbackExtract);
+
+    ExtractEntries(archive, settings, folder);
+
+    try {
+        archive.CloseArchive(CZipArchive::afterNothing, false);
+    } catch (const CException&) {
+        // An entry that failed while open raises its error again here; close without checks.
+        archive.CloseArchive(CZipArchive::afterException, false);
+    }
+
+    if (!settings.run.empty() && *cancelFlag == 0) {
+        if (DialogAlive()) platform::ShowWindowHidden(dialog->GetSafeHwnd());
+        const std::string programPath = folder + "\\" + settings.run;
+        std::string argumentText =
+            BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
+        if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
+            AppendSourceArgument(argumentText, modulePath);
+            const int programExit = RunProgram(programPath, argumentText, folder, true, 0);
+            if (app) app->exitCode = programExit;
+        }
+    }
+
+    CVQDeleteFiles cleanup;
+    cleanup.source = folder + "\\*.*";
+    cleanup.recurse = true;
+    cleanup.continueOnError = true;
+    cleanup.includeHidden = true;
+    cleanup.DeleteAll(true);
+    platform::RemoveFolder(folder);
+    waitCursor.reset();
+
+    if (*cancelFlag != 0) {
+        platform::IUserInterface& ui =
+            app ? app->UserInterface() : platform::SystemUserInterface();
+        ui.ShowMessageBox("Extraction Cancelled", "Status",
+                          platform::kMessageBoxOk | platform::kIconExclamation,
+                          DialogAlive() ? dialog->GetSafeHwnd() : nullptr);
+    }
+    platform::PostQuitRequest(0);
+    return 0;
+}
+
+void CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& settings,
+                                       const std::string& folder) {
+    CZipFileHeader header;
+    std::uint64_t totalBytes = 0;
+    for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
+        archive.GetEntryInfo(header, index);
+        if (!header.IsFolder()) totalBytes += header.uncompressedSize;
+    }
+    if (progressBar && progressBar->IsWindowAlive()) progressBar->SetRange(totalBytes);
+
+    for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
+        archive.GetEntryInfo(header, index);
+        try {
+            if (settings.usePassword != 0)
+                archive.SetArchivePassword(settings.archivePassword.c_str());
+            archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes);
+        } catch (const CException&) {
+            // A failed entry is skipped without a word; the next one is tried.
+        }
+    }
+}

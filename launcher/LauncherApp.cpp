@@ -1,0 +1,46 @@
+// The launcher's start-up sequence and exit code.
+#include "launcher/LauncherApp.h"
+
+#include "launcher/SFEFileExtractor.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+
+CLauncherApp::CLauncherApp(std::string appName, std::vector<std::string> arguments_)
+    : CApplication(std::move(appName)), arguments(std::move(arguments_)) {}
+
+std::string CLauncherApp::FindArgument(const std::string& switchText) const {
+    const std::string wanted = platform::ToUpperMultibyte(switchText);
+    for (const std::string& argument : arguments)
+        if (platform::ToUpperMultibyte(argument).find(wanted) != std::string::npos) return argument;
+    return {};
+}
+
+bool CLauncherApp::StartUp() {
+    exitCode = 0;
+    const std::string target = FindArgument("/T:");
+    if (!target.empty()) {
+        // The first three characters go whatever they are: the switch need not start the argument.
+        std::string folder = target.size() > 3 ? target.substr(3) : std::string();
+        if (!folder.empty() && platform::ReadAttributes(folder) != platform::kInvalidAttributes)
+            targetRoot = folder + "\\";
+    }
+    silent = FindArgument("/S").empty() ? 0 : 1;
+
+    CSFEFileExtractor driver;
+    if (!silent) silent = driver.IsProgressHidden() ? 1 : 0;
+    if (silent)
+        driver.ExtractAndRun();
+    else
+        RunWithPopup();
+    return false;
+}
+
+void CLauncherApp::RunWithPopup() {
+    CSFEFileExtractor driver;
+    driver.ExtractAndRun();
+}
+
+int CLauncherApp::ComputeExitCode() {
+    const int quitCode = CApplication::ExitInstance();
+    return quitCode != 0 ? quitCode : exitCode;
+}

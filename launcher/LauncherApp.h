@@ -1,0 +1,42 @@
+// The launcher's application object: reads the switches, decides on the popup, runs the
+// extraction and turns its outcome into the process exit code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+
+class CLauncherApp : public CApplication {
+public:
+    // arguments: the runtime's argument vector; element 0 is the launcher's path as typed.
+    CLauncherApp(std::string appName, std::vector<std::string> arguments);
+
+    static CLauncherApp* Current() { return dynamic_cast<CLauncherApp*>(CApplication::Current()); }
+
+    // The start-up hook: the whole run. Always false, so no message loop of ours ever runs.
+    bool InitInstance() override { return StartUp(); }
+    bool StartUp();
+    // The exit hook: the quit request's parameter when non-zero, else exitCode.
+    int ExitInstance() override { return ComputeExitCode(); }
+    int ComputeExitCode();
+
+    // The first argument (the launcher's own path included) that contains the switch, compared
+    // in upper case anywhere inside the argument; empty when none does.
+    std::string FindArgument(const std::string& switchText) const;
+
+    const std::vector<std::string>& Arguments() const { return arguments; }
+
+    std::string targetRoot;    // from "/T:", ending with a backslash; empty when absent or missing
+    int silent = 0;            // no progress popup
+    std::int32_t exitCode = 0; // the started program's exit code, or the error of a failed start
+
+protected:
+    // Shows the progress popup modally; the popup performs the run. Without a window system
+    // the run goes on silently.
+    virtual void RunWithPopup();
+
+private:
+    std::vector<std::string> arguments;
+};

@@ -1,0 +1,48 @@
+// The launcher's entry point on Windows: the application object with its progress popup.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "launcher/LauncherApp.h"
+#include "platform/FileSystem.h"
+#include "ui/LauncherDlg.h"
+
+namespace {
+
+// The application's name is the launcher's file name without its extension.
+std::string NameOfModule() {
+    std::string name = platform::ModulePath();
+    std::size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+class CWindowsLauncherApp : public CLauncherApp {
+public:
+    using CLauncherApp::CLauncherApp;
+
+protected:
+    void RunWithPopup() override {
+        CLauncherDlg popup;
+        popup.DoModal();
+    }
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Load system DLLs from the system folder only, never from the package's own folder
+    // (a downloads folder may hold planted DLLs).
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+
+    std::vector<std::string> arguments(__argv, __argv + __argc);
+    CWindowsLauncherApp app(NameOfModule(), std::move(arguments));
+    return app.Run();
+}

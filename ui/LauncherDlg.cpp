@@ -1,0 +1,75 @@
+// The progress popup: start message, cancel handling, hourglass and the minimised icon.
+#include <windows.h>
+
+#include "ui/LauncherDlg.h"
+
+#include "cleanup/CleanupUtilities.h"
+#include "launcher/SFEFileExtractor.h"
+#include "resource.h"
+#include "ui/ProgressCallback.h"
+
+CLauncherDlg::CLauncherDlg(platform::WindowHandle parent) : CDialog(IDD_LAUNCHER_DIALOG, parent) {
+    icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
+}
+
+void CLauncherDlg::PumpWaitingMessages() { ::PumpWaitingMessages(); }
+
+bool CLauncherDlg::OnInitDialog() {
+    HWND window = static_cast<HWND>(GetSafeHwnd());
+    progress.Attach(GetDlgItem(IDC_PROGRESS));
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    PostMessageA(window, WM_START_RUN, 0, 0);
+    return true;
+}
+
+std::intptr_t CLauncherDlg::OnMessage(unsigned message, std::uintptr_t, std::intptr_t,
+                                      bool& handled) {
+    handled = true;
+    switch (message) {
+        case WM_START_RUN:
+            OnStartRun();
+            return 0;
+        case WM_SETCURSOR:
+            // The hourglass wherever the mouse is over the popup, caption and frame included.
+            SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+            return TRUE;
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<std::intptr_t>(icon);
+        case WM_PAINT:
+            if (IsIconic(static_cast<HWND>(GetSafeHwnd()))) {
+                PaintMinimised();
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    handled = false;
+    return 0;
+}
+
+void CLauncherDlg::OnStartRun() {
+    CSFEFileExtractor driver;
+    CProgressCallback callback;
+    cancelRequested = 0;
+    callback.dialogPtr = this;
+    driver.cancelFlag = &cancelRequested;
+    driver.dialog = this;
+    driver.progressBar = &progress;
+    driver.callback = &callback;
+    driver.ExtractAndRun();
+}
+
+void CLauncherDlg::PaintMinimised() {
+    HWND window = static_cast<HWND>(GetSafeHwnd());
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    SendMessageA(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client;
+    GetClientRect(window, &client);
+    int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, static_cast<HICON>(icon));
+    EndPaint(window, &paint);
+}
