@@ -1,0 +1,97 @@
+// The archive reader meets hostile archives: it refuses what it must, never writes outside the
+// extraction folder and never crashes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hostile/HostileSupport.h"
+#include "zip/ZipArchive.h"
+
+namespace {
+
+constexpr std::uintmax_t kLargestDeclaredBytes = 4096;
+
+struct ArchiveCase {
+    const char* name;
+    int openCause;                     // 0 when the archive opens
+    std::vector<int> entryCauses;      // per entry: 0 extracted, -2 reported false, else cause
+    std::set<std::string> writtenTree; // what the extraction folder holds afterwards
+};
+
+// The cause an entry's extraction raises: 0 when it reports success, -2 when it reports failure.
+int ExtractOne(CZipArchive& archive, std::uint16_t index, const std::string& folder) {
+    try {
+        return archive.ExtractEntry(index, folder, true, {}, 65536) ? 0 : -2;
+    } catch (const CZipException& error) {
+        archive.CloseEntry({}, true);
+        return error.cause;
+    } catch (const CFileException&) {
+        archive.CloseEntry({}, true);
+        return -1;
+    }
+}
+
+class HostileArchive : public ::testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(HostileArchive, RefusesAndStaysInsideTheFolder) {
+    const ArchiveCase& c = GetParam();
+    testsupport::ScratchFolder scratch;
+    const std::string folder = testsupport::Join(scratch / "a", "out");
+    ASSERT_TRUE(CZipArchive::ForceFolder(folder));
+
+    CZipArchive archive;
+    int openCause = 0;
+    try {
+        archive.OpenArchive(hostiletest::Fixture(std::string(c.name) + ".zip"));
+    } catch (const CZipException& error) {
+        openCause = error.cause;
+    }
+    ASSERT_EQ(c.openCause, openCause);
+    std::vector<int> causes;
+    if (openCause == 0) {
+        for (std::uint16_t index = 0; index < archive.GetEntryCount(); ++index)
+            causes.push_back(ExtractOne(archive, index, folder));
+        archive.CloseArchive(CZipArchive::afterException);
+    }
+    EXPECT_EQ(c.entryCauses, causes);
+    EXPECT_EQ(c.writtenTree, hostiletest::TreeOf(folder));
+    // Only the extraction folder was written to.
+    std::set<std::string> outside = hostiletest::TreeOf(scratch.Path());
+    for (auto it = outside.begin(); it != outside.end();)
+        it = it->rfind("a/out/", 0) == 0 ? outside.erase(it) : std::next(it);
+    EXPECT_EQ((std::set<std::string>{"a", "a/out"}), outside);
+    // Nothing grows past the largest size any entry declares (the inflating stream included).
+    for (const std::string& written : hostiletest::TreeOf(folder)) {
+        const auto path = std::filesystem::u8path(folder) / std::filesystem::u8path(written);
+        if (std::filesystem::is_regular_file(path)) {
+            EXPECT_LE(std::filesystem::file_size(path), kLargestDeclaredBytes) << written;
+        }
+    }
+    for (const std::string& target : hostiletest::AbsoluteTargets())
+        EXPECT_FALSE(testsupport::Exists(target)) << target;
+}
+
+// Absolute, drive and UNC names land below the folder; a colon after the first component is
+// refused like a drive; a name is cut at a NUL. Lying sizes and the inflating stream stop at the
+// declared size with a CRC or format error, leaving the partial file for the driver's clean-up.
+const ArchiveCase kCases[] = {
+    {"dotdot", 0, {117, 117, 117, 0}, {"ok.txt_________"}},
+    {"absolute", 0, {0, 0, 0, 0, 0, 0},
+     {"drive-x.txt_", "drive-y.txt__", "ok.txt_________", "rootfile.txt__", "srv", "srv/share",
+      "srv/share/u.t", "tmp", "tmp/abs-x.txt_"}},
+    {"badchars", 0, {0, 117, 0, 0}, {"a<b>c|d?.txt___", "nul", "ok.txt_________"}},
+    {"manyentries", 101, {}, {}},
+    {"sizelarger", 0, {101, 0}, {"ok.txt_________", "sized.txt______"}},
+    {"sizesmaller", 0, {102, 0}, {"ok.txt_________", "sized.txt______"}},
+    {"bomb", 0, {102, 0}, {"bomb.bin_______", "ok.txt_________"}},
+    {"cdoutside", 101, {}, {}},
+    {"overlap", 101, {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Archives, HostileArchive, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
