@@ -1,0 +1,184 @@
+// Whole runs of the extraction driver on hostile packages and under faults: what the user is
+// shown, that nothing is written outside the extraction folder and that nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hostile/HostileSupport.h"
+#include "launcher/LauncherApp.h"
+#include "launcher/SFEFileExtractor.h"
+#include "platform/File.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipCallback.h"
+
+namespace {
+
+using testsupport::Join;
+
+// A launcher application object with a recording UI, extracting below root.
+struct RunEnvironment {
+    explicit RunEnvironment(const std::string& root) : app("launcher", {"launcher.exe"}) {
+        app.SetUserInterface(&ui);
+        app.targetRoot = root + "\\";
+    }
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : ui.shown) texts.push_back(shown.text);
+        return texts;
+    }
+    CLauncherApp app;
+    testsupport::RecordingUserInterface ui;
+};
+
+// What a run leaves below root. The clean-up only deletes below a drive or UNC path, so on Linux
+// (no drives) the extraction folder stays; it must then hold all that was written.
+std::set<std::string> LeftBehind(const std::string& root) {
+    std::set<std::string> left = hostiletest::TreeOf(root);
+#ifndef _WIN32
+    for (auto it = left.begin(); it != left.end();)
+        it = it->rfind("vq_ext_temp_0", 0) == 0 ? left.erase(it) : std::next(it);
+#endif
+    return left;
+}
+
+struct PackageCase {
+    const char* name;
+    int result;                      // ExtractAndRun's return value
+    std::vector<std::string> shown;  // message box texts, in order
+};
+
+class HostilePackage : public ::testing::TestWithParam<PackageCase> {};
+
+TEST_P(HostilePackage, ReportsAndLeavesNothingBehind) {
+    const PackageCase& c = GetParam();
+    testsupport::ScratchFolder scratch;
+    const std::string root = scratch / "t";
+    ASSERT_TRUE(CZipArchive::ForceFolder(root));
+    RunEnvironment environment(root);
+    CSFEFileExtractor run(hostiletest::Fixture(std::string(c.name) + ".exe"));
+    EXPECT_EQ(c.result, run.ExtractAndRun());
+    EXPECT_EQ(c.shown, environment.Shown());
+    EXPECT_TRUE(LeftBehind(root).empty());
+    std::set<std::string> outside = hostiletest::TreeOf(scratch.Path());
+    for (auto it = outside.begin(); it != outside.end();)
+        it = it->rfind("t/", 0) == 0 ? outside.erase(it) : std::next(it);
+    EXPECT_EQ(std::set<std::string>{"t"}, outside);
+    for (const std::string& target : hostiletest::AbsoluteTargets())
+        EXPECT_FALSE(testsupport::Exists(target)) << target;
+}
+
+const char kBadArchiveText[] = "Damaged or not a zip file";
+const char kNoDirectoryText[] =
+    "The central directory was not found in the archive (or you were trying to open not the last "
+    "disk of a multi-disk archive)";
+
+// A refused or damaged entry is skipped without a word; only an archive that cannot be opened
+// is reported.
+const PackageCase kPackages[] = {
+    {"dotdot", 0, {}},
+    {"absolute", 0, {}},
+    {"badchars", 0, {}},
+    {"manyentries", 2, {kBadArchiveText}},
+    {"sizelarger", 0, {}},
+    {"sizesmaller", 0, {}},
+    {"bomb", 0, {}},
+    {"cdoutside", 2, {kBadArchiveText}},
+    {"overlap", 2, {kBadArchiveText}},
+    {"blockpastend", 2, {kNoDirectoryText}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Packages, HostilePackage, ::testing::ValuesIn(kPackages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Opens each extracted file as its extraction ends and keeps it open past the clean-up.
+class HoldingCallback : public CZipActionCallback {
+public:
+    bool OnProgress(std::uint32_t) override { return true; }
+    void EndEntry() override {}
+    void BeginEntry(const std::string& name, const std::string& target) override {
+        // The previous entry is complete by now.
+        if (!targetPath.empty() && held.empty()) {
+            held.push_back(std::make_unique<CFile>());
+            if (!held.back()->TryOpen(targetPath, CFile::modeRead | CFile::shareDenyWrite))
+                held.clear();
+            else
+                heldPath = targetPath;
+        }
+        CZipActionCallback::BeginEntry(name, target);
+    }
+    std::vector<std::unique_ptr<CFile>> held;
+    std::string heldPath;
+};
+
+TEST(Faults, FileHeldOpenAtCleanUpDoesNotStopTheRest) {
+    testsupport::ScratchFolder scratch;
+    const std::string root = scratch / "t";
+    ASSERT_TRUE(CZipArchive::ForceFolder(root));
+    RunEnvironment environment(root);
+    HoldingCallback holder;
+    CSFEFileExtractor run(hostiletest::Fixture("big.exe"));
+    run.callback = &holder;
+    EXPECT_EQ(0, run.ExtractAndRun());
+    ASSERT_FALSE(holder.heldPath.empty());
+    EXPECT_TRUE(environment.Shown().empty());
+    // The big file beside the held one is gone; the held one may stay where the system refuses
+    // to delete an open file, and nothing else does.
+    std::set<std::string> left = LeftBehind(root);
+    left.erase("vq_ext_temp_0");
+    left.erase("vq_ext_temp_0/ok.txt_________");
+    EXPECT_TRUE(left.empty());
+}
+
+TEST(Faults, ProgramThatCannotBeStartedIsReportedInTheExitCode) {
+    testsupport::ScratchFolder scratch;
+    const std::string root = scratch / "t";
+    ASSERT_TRUE(CZipArchive::ForceFolder(root));
+    RunEnvironment environment(root);
+    CSFEFileExtractor run(hostiletest::Fixture("notprogram.exe"));
+    EXPECT_EQ(0, run.ExtractAndRun());
+    EXPECT_NE(0, environment.app.exitCode);
+    EXPECT_TRUE(environment.Shown().empty());
+    EXPECT_TRUE(LeftBehind(root).empty());
+}
+
+TEST(Faults, ExtractionFolderThatCannotBeMadeLeavesNothing) {
+    testsupport::ScratchFolder scratch;
+    // A file stands where the target folder would be, so no folder can be made below it (this
+    // holds for root too, unlike a folder without write permission).
+    testsupport::WriteWholeFile(scratch / "t", "a file\n");
+    RunEnvironment environment(scratch / "t");
+    CSFEFileExtractor run(hostiletest::Fixture("dotdot.exe"));
+    EXPECT_EQ(0, run.ExtractAndRun());
+    EXPECT_EQ(std::set<std::string>{"t"}, hostiletest::TreeOf(scratch.Path()));
+    EXPECT_EQ("a file\n", testsupport::ReadWholeFile(scratch / "t"));
+}
+
+#ifndef _WIN32
+// A disk that fills up: a small tmpfs, mounted when this test runs as root.
+TEST(Faults, DiskFullDuringExtractionLeavesNothingBehind) {
+    testsupport::ScratchFolder scratch;
+    const std::string root = scratch / "t";
+    ASSERT_TRUE(CZipArchive::ForceFolder(root));
+    const std::string mount = "mount -t tmpfs -o size=128k sfx-full '" + root + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a tmpfs (not root?)";
+    struct Unmount {
+        std::string command;
+        ~Unmount() { (void)std::system(command.c_str()); }
+    } unmount{"umount '" + root + "'"};
+    RunEnvironment environment(root);
+    CSFEFileExtractor run(hostiletest::Fixture("big.exe"));
+    EXPECT_EQ(0, run.ExtractAndRun());
+    EXPECT_TRUE(LeftBehind(root).empty());
+    // The disk was really full: the big entry could not be written whole.
+    EXPECT_FALSE(std::filesystem::file_size(std::filesystem::u8path(root) / "vq_ext_temp_0" /
+                                            "big.bin________") == 512u * 1024u);
+}
+#endif
+
+}  // namespace
