@@ -1,0 +1,290 @@
+// The extraction run on packages assembled here around archives that Info-ZIP zip made: what is
+// extracted, what is started, what is said, and that nothing of the extraction folder is left.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "launcher/LauncherApp.h"
+#include "launcher/SFEFileExtractor.h"
+#include "platform/Application.h"
+#include "zip/ZipCallback.h"
+
+namespace {
+
+#ifdef _WIN32
+const char kRecorder[] = "recordargs.exe";
+#else
+const char kRecorder[] = "recordargs";
+#endif
+
+// The pid the protected fixture archive was encrypted for (its password is the pid's MD5).
+const char kFixturePid[] = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+
+class RecordingLauncherApp : public CLauncherApp {
+public:
+    explicit RecordingLauncherApp(std::vector<std::string> arguments)
+        : CLauncherApp("setup", std::move(arguments)) {
+        SetUserInterface(&ui);
+    }
+    testsupport::RecordingUserInterface ui;
+};
+
+// What the archive reader reported while the run extracted; a file's state is taken when its
+// entry ends, while the extraction folder still exists.
+class RecordingCallback : public CZipActionCallback {
+public:
+    struct Ended {
+        std::string name;
+        std::uint32_t written;
+        bool complete;  // a file with the entry's full size, or a folder
+    };
+    bool OnProgress(std::uint32_t bytes) override {
+        bytesWritten += bytes;
+        if (cancelOnFirstBlock) *cancelOnFirstBlock = 1;
+        return true;
+    }
+    void EndEntry() override {
+        std::error_code error;
+        const std::filesystem::path target = NativeForm(targetPath);
+        const bool complete = entryTotal == 0 && std::filesystem::is_directory(target, error)
+                                  ? true
+                                  : std::filesystem::file_size(target, error) == entryTotal && !error;
+        ended.push_back({entryName, entryDone, complete});
+    }
+    static std::string NativeForm(std::string path) {
+#ifndef _WIN32
+        for (char& c : path)
+            if (c == '\\') c = '/';
+#endif
+        return path;
+    }
+
+    std::uint64_t bytesWritten = 0;
+    int* cancelOnFirstBlock = nullptr;  // stands in for the popup's Esc key
+    std::vector<Ended> ended;
+};
+
+// A folder as the core writes paths: backslashes, and natively a form that passes the clean-up's
+// drive rule ("\\tmp\..." for "/tmp/...", which POSIX reads as the same folder).
+std::string CorePath(const std::string& hostPath) {
+    std::string result = hostPath;
+    for (char& c : result)
+        if (c == '/') c = '\\';
+    if (!hostPath.empty() && hostPath[0] == '/') result = "\\" + result;
+    return result;
+}
+
+std::string LittleEndian32(std::uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    return bytes;
+}
+
+// Any image, the marker (made from pieces: this binary must not carry it), the block length,
+// the configuration block and the archive.
+std::string Package(const std::string& block, const std::string& archive) {
+    const std::string marker =
+        std::string(2, '\x0B') + std::string(2, '\xAF') + std::string(2, '\x0B');
+    return std::string(100000, 'I') + marker +
+           LittleEndian32(static_cast<std::uint32_t>(block.size())) + block + archive;
+}
+
+std::string Block(const std::string& children) {
+    return "<VQ_ZCD>\r\n<Message></Message>\r\n" + children + "</VQ_ZCD>\r\n";
+}
+
+std::string FixtureArchive(const std::string& name) {
+    return testsupport::ReadWholeFile(testsupport::Join(testsupport::FixturePath("sfxpack"), name));
+}
+
+class ExtractionRunTest : public ::testing::Test {
+protected:
+    // Writes the package and runs it with the base folder of this test.
+    int RunPackage(const std::string& block, const std::string& archive) {
+        testsupport::WriteWholeFile(packagePath, Package(block, archive));
+        CSFEFileExtractor driver(packagePath);
+        driver.callback = &callback;
+        if (cancelFlagSet) driver.cancelFlag = &cancelFlag;
+        return driver.ExtractAndRun();
+    }
+    // Nothing of any extraction folder is left below the base folder.
+    void ExpectNothingLeft() {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path()))
+            EXPECT_EQ(entry.path().string().find("vq_ext_temp_"), std::string::npos)
+                << entry.path();
+    }
+    std::vector<std::string> EndedNames() const {
+        std::vector<std::string> names;
+        for (const auto& ended : callback.ended) names.push_back(ended.name);
+        return names;
+    }
+
+    testsupport::ScratchFolder scratch;
+    std::string packagePath = scratch / "package.exe";
+    RecordingLauncherApp app{{"package.exe"}};
+    RecordingCallback callback;
+    int cancelFlag = 0;
+    bool cancelFlagSet = false;
+
+    void SetUp() override { app.targetRoot = CorePath(scratch.Path()) + "\\"; }
+};
+
+}  // namespace
+
+TEST_F(ExtractionRunTest, EmptyRunExtractsEverythingThenDeletesIt) {
+    EXPECT_EQ(RunPackage(Block("<Title>t</Title>\r\n<Prog>0</Prog>\r\n"),
+                         FixtureArchive("infozip-plain.zip")),
+              0);
+    // Folder entries end too, with nothing written; every file was complete when it ended.
+    EXPECT_EQ(EndedNames(), (std::vector<std::string>{"readme.txt", "docs\\", "docs\\numbers.txt",
+                                                      "empty\\", "setup.exe"}));
+    for (const auto& ended : callback.ended) EXPECT_TRUE(ended.complete) << ended.name;
+    EXPECT_EQ(callback.bytesWritten, 24u + 108894u + 16u);
+    EXPECT_TRUE(app.ui.shown.empty());
+    EXPECT_EQ(app.exitCode, 0);
+    EXPECT_FALSE(app.ui.waitCursorOn);
+    ExpectNothingLeft();
+}
+
+TEST_F(ExtractionRunTest, PasswordOnlyWhenUsePwAsksAndThePidIsRight) {
+    const struct {
+        const char* children;
+        bool extracted;
+    } cases[] = {
+        {"<UsePW>1</UsePW>\r\n<pid>%PID%</pid>\r\n", true},
+        {"<pid>%PID%</pid>\r\n<UsePW> +1</UsePW>\r\n", true},  // order and atoi's reading
+        {"<UsePW>1</UsePW>\r\n<pid>%PID% </pid>\r\n", false},  // the blank is hashed too
+        {"<UsePW>1</UsePW>\r\n<pid>0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1</pid>\r\n", false},
+        {"<UsePW>1</UsePW>\r\n", false},                      // no pid: empty password
+        {"<UsePW>0</UsePW>\r\n<pid>%PID%</pid>\r\n", false},  // no password given at all
+        {"<UsePW>yes</UsePW>\r\n<pid>%PID%</pid>\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.children);
+        callback = RecordingCallback();
+        app.exitCode = 0;
+        std::string children = c.children;
+        const auto at = children.find("%PID%");
+        if (at != std::string::npos) children.replace(at, 5, kFixturePid);
+        // setup.exe is no program: had it been extracted, its start would fail with an error
+        // code as exit code. Not extracted, nothing is started and the exit code stays 0.
+        EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n" + children),
+                             FixtureArchive("infozip-protected.zip")),
+                  0);
+        if (c.extracted) {
+            EXPECT_EQ(callback.bytesWritten, 24u + 108894u + 16u);
+            EXPECT_NE(app.exitCode, 0);
+        } else {
+            EXPECT_EQ(callback.bytesWritten, 0u);
+            EXPECT_TRUE(callback.ended.empty());
+            EXPECT_EQ(app.exitCode, 0);
+        }
+        EXPECT_TRUE(app.ui.shown.empty());
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysNothing) {
+    for (const char* run : {"nothere.exe", "docs\\nothere.exe", "empty"}) {
+        SCOPED_TRACE(run);
+        callback = RecordingCallback();
+        app.exitCode = 0;
+        EXPECT_EQ(RunPackage(Block(std::string("<Run>") + run + "</Run>\r\n"),
+                             FixtureArchive("infozip-plain.zip")),
+                  0);
+        EXPECT_EQ(callback.ended.size(), 5u);
+        // "empty" is a folder: it exists, but starting it fails and reports the system's error.
+        if (std::string(run) == "empty")
+            EXPECT_NE(app.exitCode, 0);
+        else
+            EXPECT_EQ(app.exitCode, 0);
+        EXPECT_TRUE(app.ui.shown.empty());
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(ExtractionRunTest, ProgramGetsQuotedArgumentsSourceLastAndItsExitCodeIsKept) {
+    // The recorder lies beside the extraction folder; Run reaches it from there.
+    const std::string recorder = scratch / kRecorder;
+    std::filesystem::copy_file(testsupport::BinPath(kRecorder), recorder);
+    const std::string record = scratch / "record.txt";
+    RecordingLauncherApp launcher({"Z:\\somewhere\\package.exe", record, "7", "/S", "a b"});
+    launcher.targetRoot = CorePath(scratch.Path());
+    EXPECT_EQ(RunPackage(Block(std::string("<Run>..\\") + kRecorder + "</Run>\r\n"),
+                         FixtureArchive("infozip-plain.zip")),
+              0);
+    EXPECT_EQ(launcher.exitCode, 7);
+    EXPECT_TRUE(launcher.ui.shown.empty());
+
+    std::istringstream lines(testsupport::ReadWholeFile(record));
+    std::vector<std::string> recorded;
+    for (std::string line; std::getline(lines, line);) recorded.push_back(line);
+    ASSERT_EQ(recorded.size(), 7u);
+#ifdef _WIN32
+    // Every launcher argument but element 0, quoted, then the source argument, one space each.
+    EXPECT_EQ(recorded[0], "\"" + scratch.Path() + "\\vq_ext_temp_0\\..\\" + kRecorder + "\" \"" +
+                               record + "\" \"7\" \"/S\" \"a b\" \"SFXSOURCE:" + packagePath +
+                               "\" ");
+#endif
+    // The program runs in the extraction folder, which the run then deleted.
+    EXPECT_EQ(recorded[1], scratch / "vq_ext_temp_0");
+    EXPECT_EQ(std::vector<std::string>(recorded.begin() + 2, recorded.end()),
+              (std::vector<std::string>{record, "7", "/S", "a b", "SFXSOURCE:" + packagePath}));
+    ExpectNothingLeft();
+}
+
+TEST_F(ExtractionRunTest, ArchiveThatCannotBeOpenedIsReportedAndLeavesNoFolder) {
+    std::string damaged = FixtureArchive("infozip-plain.zip");
+    const auto central = damaged.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    damaged[central + 3] = '\x03';  // the first central header's signature
+    const struct {
+        std::string archive, message;
+    } cases[] = {
+        {damaged, "Damaged or not a zip file"},
+        {"", "The central directory was not found in the archive (or you were trying to open "
+             "not the last disk of a multi-disk archive)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        app.ui.shown.clear();
+        EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n"), c.archive), 2);
+        ASSERT_EQ(app.ui.shown.size(), 1u);
+        EXPECT_EQ(app.ui.shown[0].text, c.message);
+        EXPECT_EQ(app.ui.shown[0].caption, "setup");
+        EXPECT_EQ(app.ui.shown[0].style, platform::kMessageBoxOk | platform::kIconExclamation);
+        EXPECT_TRUE(callback.ended.empty());
+        EXPECT_EQ(app.exitCode, 0);
+        EXPECT_FALSE(app.ui.waitCursorOn);
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(ExtractionRunTest, CancelledRunExtractsNothingMoreStartsNothingAndSaysSo) {
+    cancelFlagSet = true;
+    for (const bool duringExtraction : {false, true}) {
+        SCOPED_TRACE(duringExtraction ? "during extraction" : "before the run");
+        callback = RecordingCallback();
+        app.ui.shown.clear();
+        cancelFlag = duringExtraction ? 0 : 1;
+        if (duringExtraction) callback.cancelOnFirstBlock = &cancelFlag;
+        EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n"),
+                             FixtureArchive("infozip-plain.zip")),
+                  0);
+        // Cancelled in the first file's first block, that entry is the last one tried.
+        EXPECT_EQ(EndedNames(),
+                  duringExtraction ? std::vector<std::string>{"readme.txt"}
+                                   : std::vector<std::string>{});
+        EXPECT_EQ(app.exitCode, 0);  // setup.exe, no program, was never tried
+        ASSERT_EQ(app.ui.shown.size(), 1u);
+        EXPECT_EQ(app.ui.shown[0].text, "Extraction Cancelled");
+        EXPECT_EQ(app.ui.shown[0].caption, "Status");
+        EXPECT_EQ(app.ui.shown[0].style, platform::kMessageBoxOk | platform::kIconExclamation);
+        ExpectNothingLeft();
+    }
+}
