@@ -82,7 +82,12 @@ const ArchiveCase kCases[] = {
     {"absolute", 0, {0, 0, 0, 0, 0, 0},
      {"drive-x.txt_", "drive-y.txt__", "ok.txt_________", "rootfile.txt__", "srv", "srv/share",
       "srv/share/u.t", "tmp", "tmp/abs-x.txt_"}},
+#ifdef _WIN32
+    // Windows refuses the characters (a file error), and "nul" is its null device.
+    {"badchars", 0, {-1, 117, 0, 0}, {"ok.txt_________"}},
+#else
     {"badchars", 0, {0, 117, 0, 0}, {"a<b>c|d?.txt___", "nul", "ok.txt_________"}},
+#endif
     {"manyentries", 101, {}, {}},
     {"sizelarger", 0, {101, 0}, {"ok.txt_________", "sized.txt______"}},
     {"sizesmaller", 0, {102, 0}, {"ok.txt_________", "sized.txt______"}},
