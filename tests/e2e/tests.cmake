@@ -3,3 +3,21 @@
 if(TARGET launcher_tests AND TARGET recordargs)
   add_dependencies(launcher_tests recordargs)
 endif()
+
+if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
+  add_executable(windowprobe ${CMAKE_CURRENT_LIST_DIR}/helpers/WindowProbe.cpp)
+  add_executable(waitforrelease ${CMAKE_CURRENT_LIST_DIR}/helpers/WaitForRelease.cpp)
+  # A test's wine runs use a prefix of the tree's own and a display of their own (Xvfb started
+  # by the driver when none is given); screenshots stay under e2e-artifacts.
+  add_test(NAME launcher_e2e
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/launcher_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin
+            --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+            --wine-prefix-script ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            --prefix ${CMAKE_BINARY_DIR}/e2e-wineprefix
+            --work ${CMAKE_BINARY_DIR}/e2e-work
+            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts)
+  set_tests_properties(launcher_e2e PROPERTIES TIMEOUT 400)
+  add_custom_target(launcher_e2e_programs ALL DEPENDS launcher_exe hello sfxpack windowprobe
+                    waitforrelease)
+endif()

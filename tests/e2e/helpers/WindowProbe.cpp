@@ -1,0 +1,43 @@
+// End-to-end helper run under Wine beside the launcher: lists the top-level dialog windows of the
+// session (message boxes and the progress popup) with their caption, visibility and controls.
+// Output, one line each: "W <visible> <caption>" per window, then "C <id> <class> <text>" per
+// control, fields separated by tabs.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string TextOf(HWND window) {
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+std::string ClassOf(HWND window) {
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof(name));
+    return name;
+}
+
+BOOL CALLBACK PrintControl(HWND control, LPARAM) {
+    std::printf("C\t%d\t%s\t%s\n", GetDlgCtrlID(control), ClassOf(control).c_str(),
+                TextOf(control).c_str());
+    return TRUE;
+}
+
+BOOL CALLBACK PrintDialog(HWND window, LPARAM) {
+    if (ClassOf(window) != "#32770") return TRUE;  // dialogs only
+    std::printf("W\t%d\t%s\n", IsWindowVisible(window) ? 1 : 0, TextOf(window).c_str());
+    EnumChildWindows(window, PrintControl, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+int main() {
+    EnumWindows(PrintDialog, 0);
+    std::fflush(stdout);
+    return 0;
+}

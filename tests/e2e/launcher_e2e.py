@@ -1,0 +1,523 @@
+#!/usr/bin/env python3
+"""End-to-end tests of launcher.exe under Wine and Xvfb.
+
+Packages are made two ways: by sfxpack.exe (run under Wine) and by hand here (the launcher image,
+the marker, the block length, the configuration block and an archive that Info-ZIP zip made with
+the password derived from the pid). Each package runs the way a user starts it; what the packed
+program reports, the exit code, the windows and message boxes (found and answered with xdotool,
+read with the windowprobe helper), a screenshot of the popup and what is left on disk are checked.
+"""
+import argparse
+import hashlib
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+import traceback
+import zlib
+
+MARKER = bytes.fromhex("0b0bafaf0b0b")
+SEARCH_START = 100000
+PID = "6A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9"
+BOX_TIMEOUT = 30      # seconds for a window or message box to show up
+RUN_TIMEOUT = 90      # seconds for one wine run
+
+ARGS = None
+ENV = None
+
+
+def wine_path(path):
+    """The Linux path as the launcher sees it under Wine (Z: is the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_quiet(command, timeout=RUN_TIMEOUT):
+    return subprocess.run(command, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          stdin=subprocess.DEVNULL, timeout=timeout, check=False, text=True)
+
+
+def wine(program, *arguments, timeout=RUN_TIMEOUT):
+    return run_quiet([ARGS.wine_run, program, *arguments], timeout=timeout)
+
+
+class Launch:
+    """A package started in the background, as a user starts it."""
+
+    def __init__(self, package, *arguments):
+        self.log = open(package + ".log", "w")
+        self.process = subprocess.Popen([ARGS.wine_run, package, *arguments], env=ENV,
+                                        stdout=self.log, stderr=subprocess.STDOUT,
+                                        stdin=subprocess.DEVNULL, start_new_session=True)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait(self, timeout=RUN_TIMEOUT):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise AssertionError("the launcher did not end within %d s" % timeout)
+        finally:
+            self.log.close()
+
+    def kill(self):
+        if self.running():
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait(timeout=10)
+
+
+def wait_until(what, predicate, timeout=BOX_TIMEOUT, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(interval)
+    raise AssertionError("timed out waiting for " + what)
+
+
+# --- windows, message boxes and screenshots ---------------------------------------------------
+
+def x_windows(name, visible_only=True):
+    """X windows whose name is exactly name."""
+    command = ["xdotool", "search"] + (["--onlyvisible"] if visible_only else [])
+    result = run_quiet(command + ["--name", "^%s$" % re.escape(name)], timeout=20)
+    return result.stdout.split()
+
+
+def probe_dialogs():
+    """The session's dialogs as windowprobe lists them: caption, visibility, controls."""
+    result = wine(os.path.join(ARGS.bin, "windowprobe.exe"), timeout=60)
+    dialogs = []
+    for line in result.stdout.splitlines():
+        fields = line.split("\t")
+        if fields[0] == "W" and len(fields) >= 3:
+            dialogs.append({"visible": fields[1] == "1", "caption": fields[2], "controls": []})
+        elif fields[0] == "C" and dialogs and len(fields) >= 4:
+            dialogs[-1]["controls"].append((int(fields[1]), fields[2], fields[3]))
+    return dialogs
+
+
+def box_text(dialog):
+    """The message of a message box (its static control 0xFFFF)."""
+    return next((text for ident, kind, text in dialog["controls"] if ident == 0xFFFF), None)
+
+
+def answer_boxes(launch, captions, expected_count, timeout=BOX_TIMEOUT):
+    """Answers the message boxes captioned with one of captions by pressing Return, until the
+    launcher ends or expected_count boxes were answered. Returns (caption, text) per box."""
+    answered = []
+    deadline = time.monotonic() + timeout
+    while len(answered) < expected_count and time.monotonic() < deadline:
+        shown = [(caption, window) for caption in captions for window in x_windows(caption)]
+        if not shown:
+            if not launch.running():
+                break
+            time.sleep(0.1)
+            continue
+        caption, window = shown[0]
+        boxes = [d for d in probe_dialogs() if d["visible"] and d["caption"] == caption
+                 and box_text(d) is not None]
+        answered.append((caption, box_text(boxes[0]) if boxes else None))
+        run_quiet(["xdotool", "windowfocus", "--sync", window, "key", "Return"], timeout=20)
+        wait_until("the box to go", lambda: window not in x_windows(caption))
+    return answered
+
+
+def read_xwd(path):
+    """Width, height and a pixel function (r, g, b) of a true-colour ZPixmap XWD screenshot."""
+    data = open(path, "rb").read()
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line, ncolors = fields[7], fields[11], fields[12], \
+        fields[19]
+    if bits_per_pixel not in (24, 32):
+        raise AssertionError("unexpected screenshot depth %d" % bits_per_pixel)
+    step = bits_per_pixel // 8
+    pixels = data[header_size + 12 * ncolors:]
+
+    def pixel(x, y):
+        p = pixels[y * bytes_per_line + step * x: y * bytes_per_line + step * x + step]
+        return (p[2], p[1], p[0]) if byte_order == 0 else tuple(p[step - 3:])
+    return width, height, pixel
+
+
+def write_png(path, width, height, pixel, box):
+    """Writes the part box = (x, y, w, h) of the screenshot as a PNG."""
+    x0, y0, w, h = box
+    rows = b"".join(b"\0" + bytes(c for x in range(x0, x0 + w) for c in pixel(x, y))
+                    for y in range(y0, y0 + h))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + \
+            struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                  + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def window_geometry(window):
+    out = run_quiet(["xdotool", "getwindowgeometry", window], timeout=20).stdout
+    x, y = map(int, re.search(r"Position: (-?\d+),(-?\d+)", out).groups())
+    w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", out).groups())
+    return x, y, w, h
+
+
+# --- packages ----------------------------------------------------------------------------------
+
+def config_block(run=None, title=None, prog=None, use_pw=None, pid=None):
+    lines = ["<VQ_ZCD>", "<Message></Message>"]
+    for key, value in (("Title", title), ("Run", run), ("Prog", prog), ("UsePW", use_pw),
+                       ("pid", pid)):
+        if value is not None:
+            lines.append("<%s>%s</%s>" % (key, value, key))
+    lines.append("</VQ_ZCD>")
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def archive_password(pid):
+    return hashlib.md5(pid.encode("ascii")).hexdigest()
+
+
+def zip_folder(source, archive, password=None):
+    """An archive of the folder's contents made by Info-ZIP zip (traditional encryption)."""
+    if os.path.exists(archive):
+        os.remove(archive)
+    command = ["zip", "-q", "-r", "-X"] + (["-P", password] if password else []) + \
+        [os.path.abspath(archive), "."]
+    subprocess.run(command, cwd=source, check=True, timeout=120)
+    return open(archive, "rb").read()
+
+
+def assemble(path, block, archive):
+    """A package made without sfxpack: launcher image, marker, length, block, archive."""
+    image = open(os.path.join(ARGS.bin, "launcher.exe"), "rb").read()
+    with open(path, "wb") as out:
+        out.write(image + MARKER + struct.pack("<I", len(block)) + block + archive)
+    return path
+
+
+def sfxpack(path, source, run=None, title=None, prog=None, encrypt=True):
+    command = ["create", "--stub", wine_path(os.path.join(ARGS.bin, "launcher.exe")),
+               "--out", wine_path(path)]
+    if run is not None:
+        command += ["--run", run]
+    if title is not None:
+        command += ["--title", title]
+    if prog is not None:
+        command += ["--prog", str(prog)]
+    command += (["--encrypt"] if encrypt else []) + [wine_path(source)]
+    result = wine(os.path.join(ARGS.bin, "sfxpack.exe"), *command)
+    assert result.returncode == 0, "sfxpack: " + result.stdout + result.stderr
+    return path
+
+
+def fresh_folder(*parts):
+    folder = os.path.join(ARGS.work, *parts)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    return folder
+
+
+def program_tree(name, program):
+    """A content folder with the program in a subfolder and a few data files."""
+    source = fresh_folder("src", name)
+    os.makedirs(os.path.join(source, "sub"))
+    shutil.copy(os.path.join(ARGS.bin, program), os.path.join(source, "sub", program))
+    with open(os.path.join(source, "readme.txt"), "w") as out:
+        out.write("data beside the program\n")
+    return source
+
+
+def read_report(path):
+    """hello's report: its arguments (from the first on), working folder and command line."""
+    lines = open(path, encoding="latin-1").read().splitlines()
+    arguments = [re.match(r"argument \d+: \[(.*)\]$", line).group(1)
+                 for line in lines if line.startswith("argument ")]
+    folder = next(line.split(": ", 1)[1] for line in lines if line.startswith("working folder"))
+    command = next(line.split(": ", 1)[1] for line in lines if line.startswith("command line"))
+    return {"arguments": arguments[1:], "folder": folder, "command": command}
+
+
+def leftovers(folder):
+    """The extraction folders below folder, each with what is left inside it."""
+    found = []
+    for name in sorted(os.listdir(folder)):
+        if name.startswith("vq_ext_temp_"):
+            inside = [os.path.relpath(os.path.join(root, entry), folder)
+                      for root, folders, files in os.walk(os.path.join(folder, name))
+                      for entry in folders + files]
+            found.append(name + (" holding %s" % sorted(inside) if inside else ""))
+    return found
+
+
+# --- the tests -----------------------------------------------------------------------------------
+
+def test_launcher_image():
+    image = open(os.path.join(ARGS.bin, "launcher.exe"), "rb").read()
+    print("    launcher.exe: %d bytes" % len(image))
+    assert len(image) < 400 * 1024, "launcher.exe is %d bytes" % len(image)
+    assert image.find(MARKER, SEARCH_START) == -1, "the image holds the marker after 100000"
+
+
+def packages_with(name, program, **config):
+    """The same content packed by sfxpack.exe and assembled by hand (protected both ways)."""
+    source = program_tree(name, program)
+    folder = fresh_folder("packages", name)
+    made = sfxpack(os.path.join(folder, "sfxpack-%s.exe" % name), source, run="sub\\" + program,
+                   **config)
+    archive = zip_folder(source, os.path.join(folder, "archive.zip"), archive_password(PID))
+    prog = config.get("prog")
+    block = config_block(run="sub\\" + program, title=config.get("title"),
+                         prog=None if prog is None else str(prog), use_pw="1", pid=PID)
+    assembled = assemble(os.path.join(folder, "assembled-%s.exe" % name), block, archive)
+    return [made, assembled]
+
+
+def check_hello_run(package, mode_arguments, exit_code):
+    """Runs hello from the package with /T:, and checks what it got and what is left."""
+    target = fresh_folder("target", os.path.basename(package) + "-" + "-".join(mode_arguments)
+                          .replace("/", ""))
+    # Names in use are skipped: a file _0 and a folder _1.
+    open(os.path.join(target, "vq_ext_temp_0"), "w").close()
+    os.mkdir(os.path.join(target, "vq_ext_temp_1"))
+    report = os.path.join(target, "report.txt")
+    launcher_arguments = mode_arguments + ["/T:" + wine_path(target), "with space",
+                                           "--exit=%d" % exit_code, "--report=" + wine_path(report)]
+    code = Launch(package, *launcher_arguments).wait()
+    assert code == exit_code, "exit code %d, wanted %d" % (code, exit_code)
+    got = read_report(report)
+    folder = wine_path(target) + "\\vq_ext_temp_2"
+    assert got["folder"] == folder, got["folder"]
+    # The launcher's arguments, each as one argument, then the package's full path last.
+    assert got["arguments"] == launcher_arguments + ["SFXSOURCE:" + wine_path(package)], got
+    expected_command = '"%s\\sub\\hello.exe" ' % folder + "".join(
+        '"%s" ' % a for a in launcher_arguments + ["SFXSOURCE:" + wine_path(package)])
+    assert got["command"] == expected_command, got["command"]
+    assert leftovers(target) == ["vq_ext_temp_0", "vq_ext_temp_1"], leftovers(target)
+
+
+def test_silent_runs():
+    for package in packages_with("silent", "hello.exe", title="Silent", prog=0):
+        check_hello_run(package, ["/S"], 7)
+        check_hello_run(package, [], 0)      # Prog 0: no popup without /S either
+        check_hello_run(package, ["/s"], 255)
+
+
+def test_popup_runs():
+    for package in packages_with("popup", "hello.exe", title="Popup run", prog=1):
+        check_hello_run(package, [], 5)
+        check_hello_run(package, ["/S"], 3)
+
+
+def test_caption_while_program_runs():
+    """The popup's caption is Title, or "Loading"; it is hidden while the program runs."""
+    for title, caption, prog in (("E2E Caption", "E2E Caption", 1), ("", "Loading", 1),
+                                 ("E2E Hidden", None, 0)):
+        source = program_tree("waiter", "waitforrelease.exe")
+        folder = fresh_folder("packages", "caption-%s" % prog)
+        package = sfxpack(os.path.join(folder, "caption.exe"), source,
+                          run="sub\\waitforrelease.exe", title=title, prog=prog)
+        target = fresh_folder("target", "caption")
+        started, release = os.path.join(target, "started"), os.path.join(target, "release")
+        launch = Launch(package, "/T:" + wine_path(target), "--started=" + wine_path(started),
+                        "--release=" + wine_path(release), "--exit=4")
+        try:
+            wait_until("the program to start", lambda: os.path.exists(started))
+            popups = [d for d in probe_dialogs() if d["caption"] in (caption, title, "Loading")]
+            if caption is None:
+                assert popups == [], popups
+                assert x_windows(title, visible_only=False) == []
+            else:
+                assert x_windows(caption, visible_only=False), "no window named " + caption
+                assert len(popups) == 1, popups
+                assert not popups[0]["visible"], "the popup is not hidden while the program runs"
+                assert any(ident == 1002 and kind == "msctls_progress32"
+                           for ident, kind, text in popups[0]["controls"]), popups[0]
+        finally:
+            open(release, "w").close()
+        assert launch.wait() == 4
+        assert leftovers(target) == []
+
+
+def test_cancel_with_escape_during_a_large_extraction():
+    source = program_tree("large", "hello.exe")
+    with open(os.path.join(source, "large.bin"), "wb") as out:
+        out.write(os.urandom(24 * 1024 * 1024))   # incompressible: stored, written block by block
+    folder = fresh_folder("packages", "large")
+    package = sfxpack(os.path.join(folder, "large.exe"), source, run="sub\\hello.exe",
+                      title="E2E Large", prog=1, encrypt=False)
+    target = fresh_folder("target", "large")
+    report = os.path.join(target, "report.txt")
+    launch = Launch(package, "/T:" + wine_path(target), "--exit=9", "--report=" + wine_path(report))
+    try:
+        window = wait_until("the popup", lambda: x_windows("E2E Large"), interval=0.05)[0]
+        # A screenshot while it extracts, kept as an artifact.
+        shot = os.path.join(ARGS.artifacts, "popup.xwd")
+        run_quiet(["xwd", "-root", "-silent", "-out", shot], timeout=30)
+        geometry = window_geometry(window)
+        extracting = launch.running() and os.path.isdir(os.path.join(target, "vq_ext_temp_0"))
+        run_quiet(["xdotool", "windowfocus", "--sync", window, "key", "Escape"], timeout=20)
+        assert extracting, "the extraction ended before the screenshot"
+
+        width, height, pixel = read_xwd(shot)
+        x, y, w, h = geometry
+        w, h = min(w, width - x), min(h, height - y)
+        write_png(os.path.join(ARGS.artifacts, "popup.png"), width, height, pixel, (x, y, w, h))
+        os.remove(shot)
+        # The bar: in the lower half of the window, rows mostly of the trough's white and the
+        # fill's blue, which the grey dialog face around the bar is not.
+        def bar_colour(rgb):
+            r, g, b = rgb
+            return min(rgb) >= 250 or (b >= 200 and b > r + 60)
+        bar_rows = [row for row in range(y + h // 2, y + h)
+                    if sum(1 for col in range(x, x + w) if bar_colour(pixel(col, row))) > w // 2]
+        filled = max(sum(1 for col in range(x, x + w) if pixel(col, row) != (255, 255, 255)
+                         and bar_colour(pixel(col, row))) for row in bar_rows) if bar_rows else 0
+        print("    popup %s, bar rows %d, filled %d px" % (geometry, len(bar_rows), filled))
+        assert bar_rows, "no progress bar in the screenshot (window %s)" % (geometry,)
+
+        boxes = answer_boxes(launch, ["Status"], 1)
+        assert boxes == [("Status", "Extraction Cancelled")], boxes
+        assert launch.wait() == 0
+    finally:
+        launch.kill()
+    assert not os.path.exists(report), "the program was started"
+    assert leftovers(target) == [], leftovers(target)
+
+
+def test_package_without_data_segment():
+    folder = fresh_folder("packages", "nodata")
+    package = os.path.join(folder, "nodata.exe")
+    shutil.copy(os.path.join(ARGS.bin, "launcher.exe"), package)
+    no_archive = ("The central directory was not found in the archive (or you were trying to "
+                  "open not the last disk of a multi-disk archive)")
+    for arguments, expected in (
+            (["/S"], ["Data segment not found.", no_archive]),
+            ([], ["Data segment not found.", "Data segment not found.", no_archive])):
+        target = fresh_folder("target", "nodata")
+        launch = Launch(package, "/T:" + wine_path(target), *arguments)
+        try:
+            boxes = answer_boxes(launch, ["nodata"], len(expected) + 1)
+            assert [text for caption, text in boxes] == expected, boxes
+            assert launch.wait() == 0
+        finally:
+            launch.kill()
+        assert leftovers(target) == []
+
+
+def test_damaged_archive_and_passwords():
+    source = program_tree("hand", "hello.exe")
+    folder = fresh_folder("packages", "hand")
+    good = zip_folder(source, os.path.join(folder, "good.zip"), archive_password(PID))
+    central = good.rfind(b"PK\x01\x02")
+    damaged = good[:central] + b"PK\x01\x03" + good[central + 4:]
+    run = "sub\\hello.exe"
+    cases = [
+        # name, block, archive, expected box texts, program started
+        ("damaged", config_block(run=run, use_pw="1", pid=PID), damaged,
+         ["Damaged or not a zip file"], False),
+        ("wrongpid", config_block(run=run, use_pw="1", pid=PID.lower()), good, [], False),
+        ("nopid", config_block(run=run, use_pw="1"), good, [], False),
+        ("nousepw", config_block(run=run, pid=PID), good, [], False),
+        ("right", config_block(run=run, use_pw="1", pid=PID), good, [], True),
+    ]
+    for name, block, archive, texts, started in cases:
+        package = assemble(os.path.join(folder, name + ".exe"), block, archive)
+        for mode in (["/S"], []):
+            target = fresh_folder("target", name)
+            report = os.path.join(target, "report.txt")
+            launch = Launch(package, *mode, "/T:" + wine_path(target), "--exit=6",
+                            "--report=" + wine_path(report))
+            try:
+                boxes = answer_boxes(launch, [name], len(texts) + 1)
+                assert [text for caption, text in boxes] == texts, (name, mode, boxes)
+                assert launch.wait() == (6 if started else 0), (name, mode)
+            finally:
+                launch.kill()
+            assert os.path.exists(report) == started, (name, mode)
+            assert leftovers(target) == [], (name, mode, leftovers(target))
+
+
+def test_empty_run_extracts_and_deletes():
+    source = program_tree("norun", "hello.exe")
+    folder = fresh_folder("packages", "norun")
+    for package in (sfxpack(os.path.join(folder, "norun.exe"), source, prog=0),
+                    assemble(os.path.join(folder, "assembled-norun.exe"), config_block(prog="0"),
+                             zip_folder(source, os.path.join(folder, "plain.zip")))):
+        target = fresh_folder("target", "norun")
+        assert Launch(package, "/T:" + wine_path(target), "--exit=3").wait() == 0
+        assert leftovers(target) == []
+
+
+TESTS = [test_launcher_image, test_silent_runs, test_popup_runs, test_caption_while_program_runs,
+         test_cancel_with_escape_during_a_large_extraction, test_package_without_data_segment,
+         test_damaged_archive_and_passwords, test_empty_run_extracts_and_deletes]
+
+
+# --- set-up: display, Wine prefix ----------------------------------------------------------------
+
+def start_display():
+    """Our own Xvfb when no display is given; returns its process or None."""
+    if os.environ.get("DISPLAY"):
+        return None
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            stdin=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        raise SystemExit("Xvfb did not start")
+    ENV["DISPLAY"] = ":" + number
+    return xvfb
+
+
+def main():
+    global ARGS, ENV
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for option in ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
+                   "--artifacts"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("-k", "--filter", default="", help="run the tests whose name has this")
+    ARGS = parser.parse_args()
+    ENV = dict(os.environ, WINEPREFIX=ARGS.prefix, WINEDEBUG="-all",
+               SFX_WINE_TIMEOUT=str(RUN_TIMEOUT))
+    os.makedirs(ARGS.artifacts, exist_ok=True)
+    shutil.rmtree(ARGS.work, ignore_errors=True)
+    os.makedirs(ARGS.work)
+    xvfb = start_display()
+    # A wineserver of this prefix left from a run on another display goes first.
+    run_quiet(["wineserver", "-k"], timeout=60)
+    run_quiet([ARGS.wine_prefix_script], timeout=400)
+    passed = failed = 0
+    try:
+        for test in TESTS:
+            if ARGS.filter not in test.__name__:
+                continue
+            started = time.monotonic()
+            try:
+                test()
+                passed += 1
+                print("PASS %s (%.1f s)" % (test.__name__, time.monotonic() - started), flush=True)
+            except Exception:  # a failed check or a broken step: report it and go on
+                failed += 1
+                print("FAIL %s\n%s" % (test.__name__, traceback.format_exc()), flush=True)
+    finally:
+        run_quiet(["wineserver", "-k"], timeout=60)
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait(timeout=10)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
