@@ -12,6 +12,7 @@
 #include "zip/ZipFileHeader.h"
 #include "zip/ZipInternalInfo.h"
 #include "zip/ZipPtrList.h"
+#include "zip/ZipReadAhead.h"
 #include "zip/ZipStorage.h"
 
 class CZipArchive {
@@ -91,4 +92,6 @@ class CZipArchive {
     CZipPtrList zlibBlocks;
     CZipAutoBuffer password;
     CZipCrypto crypto;
+    // Declared last: its thread ends before the storage and keys it uses go away.
+    CZipReadAhead readAhead;
 };

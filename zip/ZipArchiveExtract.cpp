@@ -58,10 +58,22 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
     stream.total_out = 0;
     stream.avail_in = 0;
     openedEntryState = -1;
+    // Decryption is the larger part of the work; a helper thread does it while this thread
+    // inflates. Without a thread (or for data of one block) this thread reads by itself.
+    if (entry.IsEncrypted() && dataSize > info.inputBuffer.GetSize())
+        readAhead.Start(storage, crypto, dataSize, info.inputBuffer.GetSize());
     return true;
 }
 
 void CZipArchive::RefillInput() {
+    if (readAhead.IsRunning()) {
+        char* block = nullptr;
+        const std::uint32_t count = readAhead.Next(block);
+        info.compressedLeft -= count;
+        info.stream.next_in = reinterpret_cast<Bytef*>(block);
+        info.stream.avail_in = count;
+        return;
+    }
     std::uint32_t count = std::min(info.inputBuffer.GetSize(), info.compressedLeft);
     char* input = info.inputBuffer.GetBuffer();
     storage.Read(input, count, false);
@@ -128,6 +140,8 @@ bool CZipArchive::SetTimeAndAttributes(const std::string& targetPath,
 
 int CZipArchive::CloseEntry(const std::string& targetPath, bool afterExceptionFlag) {
     if (openedEntryState != -1) return 0;
+    // The helper reads the archive file: it stops before anyone else uses that file again.
+    readAhead.Stop();
     const CZipFileHeader& entry = *centralDir.GetOpenedEntry();
     int result = 1;
     const bool readToEnd = info.uncompressedLeft == 0;

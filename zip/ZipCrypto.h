@@ -18,22 +18,29 @@ class CZipCrypto {
             UpdateKeys(static_cast<unsigned char>(password[i]));
     }
 
-    // Decrypts in place; every plain byte updates the keys.
+    // Decrypts in place; every plain byte updates the keys. Each byte depends on the one before
+    // (one serial chain), so the loop keeps the keys in locals and leaves nothing else in it.
     void Decode(char* buffer, std::uint32_t count) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            unsigned char plain = static_cast<unsigned char>(buffer[i]) ^ KeyStreamByte();
-            UpdateKeys(plain);
-            buffer[i] = static_cast<char>(plain);
+        const z_crc_t* const table = crcTable;
+        std::uint32_t key0 = keys[0], key1 = keys[1], key2 = keys[2];
+        unsigned char* byte = reinterpret_cast<unsigned char*>(buffer);
+        unsigned char* const end = byte + count;
+        for (; byte != end; ++byte) {
+            const std::uint32_t temp = (key2 & 0xFFFF) | 2;
+            const std::uint32_t plain = (*byte ^ ((temp * (temp ^ 1)) >> 8)) & 0xFF;
+            *byte = static_cast<unsigned char>(plain);
+            key0 = static_cast<std::uint32_t>(table[(key0 ^ plain) & 0xFF]) ^ (key0 >> 8);
+            key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
+            key2 = static_cast<std::uint32_t>(table[(key2 ^ (key1 >> 24)) & 0xFF]) ^ (key2 >> 8);
         }
+        keys[0] = key0;
+        keys[1] = key1;
+        keys[2] = key2;
     }
 
   private:
     std::uint32_t CrcStep(std::uint32_t crc, unsigned char byte) const {
         return static_cast<std::uint32_t>(crcTable[(crc ^ byte) & 0xFF]) ^ (crc >> 8);
-    }
-    unsigned char KeyStreamByte() const {
-        std::uint32_t temp = (keys[2] & 0xFFFF) | 2;
-        return static_cast<unsigned char>((temp * (temp ^ 1)) >> 8);
     }
     void UpdateKeys(unsigned char plain) {
         keys[0] = CrcStep(keys[0], plain);

@@ -1,0 +1,162 @@
+// Micro-benchmarks: decryption, the entry read loop (inflate and CRC), the marker search and the
+// configuration parse.
+//
+// usage: sfx_microbench [--package=PACKAGE.exe --password=PW] [--plain=PLAIN.zip] [benchmark flags]
+// The read-loop benchmarks need the archives; without them they report an error and skip.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "launcher/DataSegment.h"
+#include "platform/File.h"
+#include "xml/XmlReader.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipCrypto.h"
+
+namespace {
+
+struct Inputs {
+    std::string package;
+    std::string password;
+    std::string plain;
+};
+
+Inputs& Options() {
+    static Inputs inputs;
+    return inputs;
+}
+
+void BM_Decrypt(benchmark::State& state) {
+    std::vector<char> buffer(static_cast<std::size_t>(state.range(0)));
+    std::mt19937 random(7);
+    for (char& c : buffer) c = static_cast<char>(random());
+    CZipCrypto crypto;
+    crypto.Initialize("0123456789abcdef0123456789abcdef", 32);
+    for (auto _ : state) {
+        crypto.Decode(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Decrypt)->Arg(12)->Arg(4096)->Arg(65536);
+
+// The largest deflated entry of an archive, read through OpenEntry/ReadEntryData/CloseEntry in
+// 64 KiB blocks: refill (and decryption), inflate and CRC; throughput in uncompressed bytes.
+void ReadLargestEntry(benchmark::State& state, const std::string& path, const std::string& pw) {
+    if (path.empty()) {
+        state.SkipWithError("archive not given (see usage)");
+        return;
+    }
+    CZipArchive archive;
+    archive.OpenArchive(path);
+    std::uint16_t largest = 0;
+    std::uint32_t largestSize = 0;
+    for (std::uint16_t i = 0; i < archive.GetEntryCount(); ++i) {
+        CZipFileHeader header;
+        archive.GetEntryInfo(header, i);
+        if (header.method == 8 && header.uncompressedSize > largestSize) {
+            largest = i;
+            largestSize = header.uncompressedSize;
+        }
+    }
+    std::vector<char> block(65536);
+    for (auto _ : state) {
+        archive.SetArchivePassword(pw.empty() ? nullptr : pw.c_str());
+        archive.OpenEntry(largest);
+        while (archive.ReadEntryData(block.data(), 65536) == 65536) {
+        }
+        if (archive.CloseEntry() != 1) state.SkipWithError("entry did not read back correctly");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * largestSize);
+    archive.CloseArchive();
+}
+
+void BM_ReadLoopEncrypted(benchmark::State& state) {
+    ReadLargestEntry(state, Options().package, Options().password);
+}
+BENCHMARK(BM_ReadLoopEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadLoopPlain(benchmark::State& state) { ReadLargestEntry(state, Options().plain, {}); }
+BENCHMARK(BM_ReadLoopPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Worst case of the marker search: a launcher-sized file without a marker, whole window scanned.
+void BM_MarkerSearchMissing(benchmark::State& state) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "sfx_microbench_nomarker.bin";
+    {
+        CFile file(path.string(), CFile::modeCreate | CFile::modeWrite);
+        std::vector<char> bytes(kSearchStartOffset + kSearchWindowBytes + 4096, 0x0B);
+        file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    CFile file(path.string(), CFile::modeRead);
+    for (auto _ : state) benchmark::DoNotOptimize(LocateDataSegment(file).found);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSearchWindowBytes);
+    file.Close();
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_MarkerSearchMissing)->Unit(benchmark::kMicrosecond);
+
+// The real package: marker right behind the launcher image.
+void BM_MarkerSearchPackage(benchmark::State& state) {
+    if (Options().package.empty()) {
+        state.SkipWithError("package not given (see usage)");
+        return;
+    }
+    CFile file(Options().package, CFile::modeRead | CFile::shareDenyWrite);
+    for (auto _ : state)
+        if (!LocateDataSegment(file).found) state.SkipWithError("no marker in the package");
+}
+BENCHMARK(BM_MarkerSearchPackage)->Unit(benchmark::kMicrosecond);
+
+void BM_ConfigParse(benchmark::State& state) {
+    const std::string block =
+        "<VQ_ZCD>\r\n<Message></Message>\r\n<Title>Installing the product</Title>\r\n"
+        "<Run>setup\\install.exe</Run>\r\n<Prog>1</Prog>\r\n<UsePW>1</UsePW>\r\n"
+        "<pid>{6F9619FF-8B86-D011-B42D-00C04FC964FF}</pid>\r\n</VQ_ZCD>\r\n";
+    for (auto _ : state) {
+        CXmlReader reader;
+        benchmark::DoNotOptimize(reader.SetDocument(block));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(block.size()));
+}
+BENCHMARK(BM_ConfigParse);
+
+// Takes our own --name=value options out of argv before Google Benchmark sees it.
+void TakeOptions(int& argc, char** argv) {
+    const std::pair<const char*, std::string*> options[] = {
+        {"--package=", &Options().package},
+        {"--password=", &Options().password},
+        {"--plain=", &Options().plain},
+    };
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        bool taken = false;
+        for (const auto& [prefix, target] : options) {
+            const std::size_t length = std::strlen(prefix);
+            if (argument.compare(0, length, prefix) == 0) {
+                *target = argument.substr(length);
+                taken = true;
+            }
+        }
+        if (!taken) argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TakeOptions(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

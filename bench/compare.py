@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Peer comparison runs: every tool on the same package and disk, interleaved, medians.
+
+Called by scripts/bench after the builds and the package are ready. Prints a table and, unless
+--no-doc, replaces the measured section of docs/performance.md.
+"""
+import argparse
+import datetime
+import hashlib
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+BEGIN, END = "<!-- measured:begin -->", "<!-- measured:end -->"
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    for name in ("top", "native", "data", "package", "pid"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--no-doc", action="store_true")
+    return parser.parse_args()
+
+
+def wine_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def tree_bytes(folder):
+    total = 0
+    for root, _, files in os.walk(folder):
+        total += sum(os.path.getsize(os.path.join(root, f)) for f in files)
+    return total
+
+
+def timed(command, cwd=None):
+    """Runs a command under /usr/bin/time -v: (wall seconds, peak RSS in KiB, exit code, stdout)."""
+    report = os.path.join(os.environ.get("TMPDIR", "/tmp"), "sfx-bench-time.txt")
+    start = time.perf_counter()
+    done = subprocess.run(["/usr/bin/time", "-v", "-o", report] + command, cwd=cwd,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          stdin=subprocess.DEVNULL, text=True)
+    seconds = time.perf_counter() - start
+    with open(report) as f:
+        match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read())
+    return seconds, int(match.group(1)) if match else 0, done.returncode, done.stdout
+
+
+class Case:
+    def __init__(self, key, label, command, out=None, writes=True, inner_time=False):
+        self.key, self.label, self.command, self.out = key, label, command, out
+        self.writes, self.inner_time = writes, inner_time
+        self.seconds, self.rss = [], []
+
+
+def make_cases(a, total_bytes):
+    password = hashlib.md5(a.pid.encode()).hexdigest()
+    sfxpack = os.path.join(a.native, "bin", "sfxpack")
+    scratch = os.path.join(a.data, "out")
+    content = os.path.join(a.data, "content")
+    wine_run = os.path.join(a.top, "scripts", "wine-run")
+    files = sorted(os.path.relpath(os.path.join(r, f), content)
+                   for r, _, fs in os.walk(content) for f in fs)
+    copy_script = "set -e; cd '%s'; for f in %s; do mkdir -p \"$1/$(dirname \"$f\")\"; " \
+                  "dd if=\"$f\" of=\"$1/$f\" bs=1M status=none; done" % (
+                      content, " ".join("'%s'" % f for f in files))
+    return [
+        Case("sfxpack", "sfxpack extract (native)", [sfxpack, "extract", a.package, scratch],
+             scratch),
+        Case("verify", "sfxpack verify (native, no output)", [sfxpack, "verify", a.package],
+             writes=False),
+        Case("launcher", "launcher.exe /S under Wine (extract + delete)",
+             [wine_run, a.package, "/S", "/T:" + wine_path(scratch)], scratch),
+        Case("wine0", "launcher.exe /S under Wine, one-byte package (start-up)",
+             [wine_run, os.path.join(a.data, "prefix.exe"), "/S", "/T:" + wine_path(scratch)],
+             scratch),
+        Case("7z", "7z x -p", ["7z", "x", "-p" + password, "-o" + scratch, "-y", a.package],
+             scratch),
+        Case("bsdtar", "bsdtar --passphrase",
+             ["bsdtar", "-x", "--passphrase", password, "-f", a.package, "-C", scratch], scratch),
+        Case("unzip", "unzip -P", ["unzip", "-q", "-o", "-P", password, a.package, "-d", scratch],
+             scratch),
+        Case("limit", "limit: decryption + inflate + CRC in memory",
+             [os.path.join(a.native, "bin", "sfx_limit"), a.package, password], writes=False,
+             inner_time=True),
+        Case("dd", "limit: the same bytes written with dd", ["bash", "-c", copy_script, "dd",
+                                                            scratch], scratch),
+    ]
+
+
+def run_all(cases, runs, total_bytes):
+    for run in range(runs):
+        for case in cases:
+            if case.out:
+                shutil.rmtree(case.out, ignore_errors=True)
+                os.makedirs(case.out)
+            seconds, rss, code, stdout = timed(case.command)
+            if code != 0 and not (case.key == "unzip" and code == 1):  # 1: warnings only
+                sys.exit("bench: %s failed with exit code %d" % (case.label, code))
+            if case.inner_time:
+                seconds = float(re.search(r"seconds=([0-9.]+)", stdout).group(1))
+            # The launcher deletes what it wrote; every other writer must have written it all.
+            if case.out and case.key not in ("launcher", "wine0") and run == 0:
+                written = tree_bytes(case.out)
+                if written != total_bytes:
+                    sys.exit("bench: %s wrote %d bytes, not %d" % (case.label, written,
+                                                                   total_bytes))
+            case.seconds.append(seconds)
+            case.rss.append(rss)
+            if case.out:
+                shutil.rmtree(case.out, ignore_errors=True)
+        print("bench: run %d of %d done" % (run + 1, runs), file=sys.stderr)
+
+
+def machine_text():
+    model = "unknown"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    return "%s, nproc %d, %s, load average at start %.2f" % (
+        model, os.cpu_count() or 0, platform.platform(), os.getloadavg()[0])
+
+
+def render(cases, total_bytes, runs, a):
+    by = {c.key: c for c in cases}
+    median = {c.key: statistics.median(c.seconds) for c in cases}
+    rate = {k: total_bytes / 1e6 / s for k, s in median.items()}
+    peers = [k for k in ("7z", "bsdtar", "unzip")]
+    fastest = max(peers, key=lambda k: rate[k])
+    # Both limits one after the other: what a single thread doing all the work could reach.
+    serial_limit = total_bytes / 1e6 / (median["limit"] + median["dd"])
+    launcher_net = median["launcher"] - median["wine0"]
+    lines = [
+        BEGIN,
+        "Measured %s on %s." % (datetime.date.today().isoformat(), machine_text()),
+        "Package: %s bytes, 23 encrypted deflated entries, %d bytes uncompressed; %d runs each, "
+        "interleaved, medians; output to the same disk (%s)." % (
+            os.path.getsize(a.package), total_bytes, runs,
+            subprocess.run(["df", "--output=fstype", a.data], text=True,
+                           stdout=subprocess.PIPE).stdout.split()[-1]),
+        "",
+        "| what | median s | MB/s of output | peak RSS | vs fastest peer (%s) | vs in-memory limit "
+        "| vs limit + write |" % by[fastest].label,
+        "|---|---:|---:|---:|---:|---:|---:|",
+    ]
+    for c in cases:
+        if c.key == "wine0":
+            continue
+        r = rate[c.key]
+        lines.append("| %s | %.3f | %.1f | %.1f MB | %.2f× | %.2f× | %.2f× |" % (
+            c.label, median[c.key], r, max(c.rss) / 1024, r / rate[fastest], r / rate["limit"],
+            r / serial_limit))
+    lines += [
+        "",
+        "Wine start-up and exit (one-byte package): %.3f s median; launcher without it: %.3f s, "
+        "%.1f MB/s, %.2f× our native extraction's time." % (
+            median["wine0"], launcher_net, total_bytes / 1e6 / launcher_net,
+            launcher_net / median["sfxpack"]),
+        "Peak RSS under Wine is the whole Wine process (its own libraries included). The launcher "
+        "figure includes deleting the extracted files. The in-memory limit is one thread, the "
+        "package read into memory first; its RSS holds that image.",
+        "Every run's seconds: " + "; ".join(
+            "%s %s" % (c.key, " ".join("%.2f" % s for s in c.seconds)) for c in cases) + ".",
+        END,
+    ]
+    return "\n".join(lines)
+
+
+def micro_benchmarks(a):
+    password = hashlib.md5(a.pid.encode()).hexdigest()
+    plain = os.path.join(a.data, "plain.zip")
+    if not os.path.exists(plain):
+        import zipfile
+        with zipfile.ZipFile(plain + ".part", "w", zipfile.ZIP_DEFLATED) as z:
+            for name in ("app.exe", "logs/service-1.log"):
+                z.write(os.path.join(a.data, "content", name), name)
+        os.replace(plain + ".part", plain)
+    done = subprocess.run([os.path.join(a.native, "bin", "sfx_microbench"),
+                           "--package=" + a.package, "--password=" + password, "--plain=" + plain],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return done.stdout.strip()
+
+
+def main():
+    a = parse_arguments()
+    total_bytes = tree_bytes(os.path.join(a.data, "content"))
+    cases = make_cases(a, total_bytes)
+    run_all(cases, a.runs, total_bytes)
+    # The raw figures, so that a failure below does not lose a long run.
+    with open(os.path.join(a.data, "last-run.json"), "w") as f:
+        json.dump({c.key: {"seconds": c.seconds, "rss": c.rss} for c in cases}, f)
+    table = render(cases, total_bytes, a.runs, a)
+    micro = micro_benchmarks(a)
+    section = table.replace(END, "\nMicro-benchmarks (sfx_microbench):\n\n```\n" + micro +
+                            "\n```\n" + END)
+    print(section)
+    if a.no_doc:
+        return
+    doc = os.path.join(a.top, "docs", "performance.md")
+    text = open(doc).read() if os.path.exists(doc) else "# Performance\n\n"
+    if BEGIN in text and END in text:
+        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END):]
+    else:
+        text = text.rstrip("\n") + "\n\n" + section + "\n"
+    with open(doc, "w") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
