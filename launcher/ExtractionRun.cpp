@@ -1,6 +1,8 @@
 // The extraction run: configuration, a reserved extraction folder, every entry extracted, the
 // configured program started and waited for, everything deleted again, the quit request.
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "cleanup/VQDeleteFiles.h"
 #include "launcher/LauncherApp.h"
@@ -28,6 +30,22 @@ void ReportArchiveOpenFailure(const CException& failure) {
     } else if (const auto* fileFailure = dynamic_cast<const CFileException*>(&failure)) {
         AppMessageBox(fileFailure->GetErrorMessage().substr(0, kLongestFileErrorText));
     }
+}
+
+// A program that has just ended can hold its working folder or its image for a moment longer
+// (seen under Wine): the clean-up tries again for about a second before it leaves anything.
+constexpr int kCleanupAttemptsAfterProgram = 20;
+constexpr std::chrono::milliseconds kCleanupRetryPause{50};
+
+// Deletes the folder's contents, then the folder itself; true when the folder is gone.
+bool DeleteExtractionFolder(const std::string& folder) {
+    CVQDeleteFiles cleanup;
+    cleanup.source = folder + "\\*.*";
+    cleanup.recurse = true;
+    cleanup.continueOnError = true;
+    cleanup.includeHidden = true;
+    cleanup.DeleteAll(true);
+    return platform::RemoveFolder(folder) || !platform::PathExists(folder);
 }
 
 std::string BaseFolderOf(const std::string& folder) {
@@ -101,6 +119,7 @@ int CSFEFileExtractor::Run() {
         archive.CloseArchive(CZipArchive::afterException, false);
     }
 
+    bool programStarted = false;
     if (!settings.run.empty() && *cancelFlag == 0) {
         if (DialogAlive()) platform::ShowWindowHidden(dialog->GetSafeHwnd());
         const std::string programPath = folder + "\\" + settings.run;
@@ -110,16 +129,13 @@ int CSFEFileExtractor::Run() {
             AppendSourceArgument(argumentText, modulePath);
             const int programExit = RunProgram(programPath, argumentText, folder, true, 0);
             if (app) app->exitCode = programExit;
+            programStarted = true;
         }
     }
 
-    CVQDeleteFiles cleanup;
-    cleanup.source = folder + "\\*.*";
-    cleanup.recurse = true;
-    cleanup.continueOnError = true;
-    cleanup.includeHidden = true;
-    cleanup.DeleteAll(true);
-    platform::RemoveFolder(folder);
+    const int attempts = programStarted ? kCleanupAttemptsAfterProgram : 1;
+    for (int attempt = 1; !DeleteExtractionFolder(folder) && attempt < attempts; ++attempt)
+        std::this_thread::sleep_for(kCleanupRetryPause);
     waitCursor.reset();
 
     if (*cancelFlag != 0) {
