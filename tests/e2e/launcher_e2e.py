@@ -225,7 +225,7 @@ def fresh_folder(*parts):
 
 
 def program_tree(name, program):
-    """A content folder with the program in a subfolder and a few data files."""
+    """A content folder with the program in a subfolder and a data file beside it."""
     source = fresh_folder("src", name)
     os.makedirs(os.path.join(source, "sub"))
     shutil.copy(os.path.join(ARGS.bin, program), os.path.join(source, "sub", program))
@@ -305,7 +305,7 @@ def check_hello_run(package, mode_arguments, exit_code):
 def test_silent_runs():
     for package in packages_with("silent", "hello.exe", title="Silent", prog=0):
         check_hello_run(package, ["/S"], 7)
-        check_hello_run(package, [], 0)      # Prog 0: no popup without /S either
+        check_hello_run(package, [], 0)      # Prog 0: silent without /S too
         check_hello_run(package, ["/s"], 255)
 
 
