@@ -34,9 +34,9 @@ void CZipReadAhead::Work() {
         {
             std::unique_lock<std::mutex> lock(mutex);
             // The block handed out last is still being read: it is not overwritten.
-            changed.wait(lock, [this] {
-                return stopping || produced - (taken == 0 ? 0 : taken - 1) < kSlotCount;
-            });
+            helperWaiting = true;
+            changed.wait(lock, [this] { return stopping || BlocksHeld() < kSlotCount; });
+            helperWaiting = false;
             if (stopping) return;
         }
         // The slot is the helper's alone until produced grows.
@@ -49,31 +49,33 @@ void CZipReadAhead::Work() {
             slot.failure = std::current_exception();
         }
         bytesLeft -= slot.count;
+        const bool last = slot.failure || bytesLeft == 0;
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++produced;
+            finished = last;
+            wake = readerWaiting && (last || produced - taken >= kWakeBlocks);
         }
-        if (slot.failure || bytesLeft == 0) break;
-        changed.notify_all();
+        if (wake) changed.notify_all();
+        if (last) return;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-    }
-    changed.notify_all();
 }
 
 std::uint32_t CZipReadAhead::Next(char*& data) {
     std::unique_lock<std::mutex> lock(mutex);
+    readerWaiting = true;
     changed.wait(lock, [this] { return produced > taken || finished; });
+    readerWaiting = false;
     // Asked past the entry's data: nothing, as a read past the end would give.
     if (produced == taken) return 0;
     Slot& slot = slots[taken % kSlotCount];
     // A failed block is never passed: asking again meets the same failure.
     if (slot.failure) std::rethrow_exception(slot.failure);
     ++taken;
+    const bool wake = helperWaiting && BlocksHeld() + kWakeBlocks <= kSlotCount;
     lock.unlock();
-    changed.notify_all();
+    if (wake) changed.notify_all();
     data = slot.bytes.GetBuffer();
     return slot.count;
 }

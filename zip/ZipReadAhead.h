@@ -19,7 +19,10 @@ class CZipStorage;
 // caller when, and only when, it asks for that block, as it would without the helper.
 class CZipReadAhead {
   public:
-    static constexpr std::uint32_t kSlotCount = 4;
+    static constexpr std::uint32_t kSlotCount = 8;
+    // A waiting side is woken once this many blocks are ready (or free), not for every block:
+    // under Wine every wake-up is a round trip to the server.
+    static constexpr std::uint32_t kWakeBlocks = 4;
 
     CZipReadAhead() = default;
     ~CZipReadAhead() { Stop(); }
@@ -46,6 +49,8 @@ class CZipReadAhead {
     };
 
     void Work();
+    // Slots the helper may not fill: ready ones and the one handed out last. Under the mutex.
+    std::uint64_t BlocksHeld() const { return produced - (taken == 0 ? 0 : taken - 1); }
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -54,6 +59,8 @@ class CZipReadAhead {
     std::uint64_t taken = 0;     // blocks handed out; the last one is still being read
     bool stopping = false;
     bool finished = false;  // the helper has returned
+    bool readerWaiting = false;
+    bool helperWaiting = false;
     CZipStorage* storage = nullptr;
     CZipCrypto* crypto = nullptr;
     std::uint32_t bytesLeft = 0;
