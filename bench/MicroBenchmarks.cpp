@@ -26,11 +26,6 @@ struct Inputs {
     std::string plain;
 };
 
-Inputs& Options() {
-    static Inputs inputs;
-    return inputs;
-}
-
 void BM_Decrypt(benchmark::State& state) {
     std::vector<char> buffer(static_cast<std::size_t>(state.range(0)));
     std::mt19937 random(7);
@@ -76,13 +71,6 @@ void ReadLargestEntry(benchmark::State& state, const std::string& path, const st
     archive.CloseArchive();
 }
 
-void BM_ReadLoopEncrypted(benchmark::State& state) {
-    ReadLargestEntry(state, Options().package, Options().password);
-}
-BENCHMARK(BM_ReadLoopEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ReadLoopPlain(benchmark::State& state) { ReadLargestEntry(state, Options().plain, {}); }
-BENCHMARK(BM_ReadLoopPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Worst case of the marker search: a launcher-sized file without a marker, whole window scanned.
 void BM_MarkerSearchMissing(benchmark::State& state) {
@@ -102,16 +90,15 @@ void BM_MarkerSearchMissing(benchmark::State& state) {
 BENCHMARK(BM_MarkerSearchMissing)->Unit(benchmark::kMicrosecond);
 
 // The real package: marker right behind the launcher image.
-void BM_MarkerSearchPackage(benchmark::State& state) {
-    if (Options().package.empty()) {
+void MarkerSearchPackage(benchmark::State& state, const std::string& package) {
+    if (package.empty()) {
         state.SkipWithError("package not given (see usage)");
         return;
     }
-    CFile file(Options().package, CFile::modeRead | CFile::shareDenyWrite);
+    CFile file(package, CFile::modeRead | CFile::shareDenyWrite);
     for (auto _ : state)
         if (!LocateDataSegment(file).found) state.SkipWithError("no marker in the package");
 }
-BENCHMARK(BM_MarkerSearchPackage)->Unit(benchmark::kMicrosecond);
 
 void BM_ConfigParse(benchmark::State& state) {
     const std::string block =
@@ -128,11 +115,12 @@ void BM_ConfigParse(benchmark::State& state) {
 BENCHMARK(BM_ConfigParse);
 
 // Takes our own --name=value options out of argv before Google Benchmark sees it.
-void TakeOptions(int& argc, char** argv) {
+Inputs TakeOptions(int& argc, char** argv) {
+    Inputs inputs;
     const std::pair<const char*, std::string*> options[] = {
-        {"--package=", &Options().package},
-        {"--password=", &Options().password},
-        {"--plain=", &Options().plain},
+        {"--package=", &inputs.package},
+        {"--password=", &inputs.password},
+        {"--plain=", &inputs.plain},
     };
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
@@ -148,12 +136,23 @@ void TakeOptions(int& argc, char** argv) {
         if (!taken) argv[kept++] = argv[i];
     }
     argc = kept;
+    return inputs;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TakeOptions(argc, argv);
+    const Inputs inputs = TakeOptions(argc, argv);
+    // The benchmarks that read the archives given on the command line.
+    benchmark::RegisterBenchmark("BM_ReadLoopEncrypted", [inputs](benchmark::State& state) {
+        ReadLargestEntry(state, inputs.package, inputs.password);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ReadLoopPlain", [inputs](benchmark::State& state) {
+        ReadLargestEntry(state, inputs.plain, {});
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_MarkerSearchPackage", [inputs](benchmark::State& state) {
+        MarkerSearchPackage(state, inputs.package);
+    })->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     benchmark::RunSpecifiedBenchmarks();
