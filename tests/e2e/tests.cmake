@@ -21,3 +21,10 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
   add_custom_target(launcher_e2e_programs ALL DEPENDS launcher_exe hello sfxpack windowprobe
                     waitforrelease)
 endif()
+
+# The shipped programs import system DLLs only (zlib and the C++ runtime are linked in).
+if(WIN32 AND TARGET launcher_exe AND TARGET sfxpack)
+  add_test(NAME shipped_imports
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-imports.sh $<TARGET_FILE:launcher_exe>
+            $<TARGET_FILE:sfxpack>)
+endif()
