@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "cleanup/VQDeleteFiles.h"
 #include "launcher/LauncherApp.h"
@@ -12,6 +13,7 @@
 #include "platform/Dialog.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressCtrl.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipException.h"
@@ -52,6 +54,22 @@ std::string BaseFolderOf(const std::string& folder) {
     std::string base = folder;
     while (!base.empty() && base.back() == '\\') base.pop_back();
     return base;
+}
+
+// Separators unified and letters folded, so that "Sub/App.exe" and "sub\\app.exe" compare equal.
+std::string ComparablePath(const std::string& path) {
+    std::string result = platform::ToLowerMultibyte(path);
+    for (std::size_t i = 0; i < result.size(); i += platform::CharLength(result, i))
+        if (result[i] == '/') result[i] = '\\';
+    return result;
+}
+
+// Whether path names one of the paths, compared as the file system compares them.
+bool IsAmong(const std::string& path, const std::vector<std::string>& paths) {
+    const std::string wanted = ComparablePath(path);
+    for (const std::string& candidate : paths)
+        if (ComparablePath(candidate) == wanted) return true;
+    return false;
 }
 
 }  // namespace
@@ -110,7 +128,7 @@ int CSFEFileExtractor::Run() {
     }
     if (callback) archive.SetActionCallback(callback, CallbackExtract);
 
-    ExtractEntries(archive, settings, folder);
+    const std::vector<std::string> failedFiles = ExtractEntries(archive, settings, folder);
 
     try {
         archive.CloseArchive(CZipArchive::afterNothing, false);
@@ -125,7 +143,10 @@ int CSFEFileExtractor::Run() {
         const std::string programPath = folder + "\\" + settings.run;
         std::string argumentText =
             BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
-        if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
+        // A program whose own entry failed (cut short by a full disk, a CRC mismatch) would be a
+        // damaged file: it is not started.
+        if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes &&
+            !IsAmong(programPath, failedFiles)) {
             AppendSourceArgument(argumentText, modulePath);
             const int programExit = RunProgram(programPath, argumentText, folder, true, 0);
             if (app) app->exitCode = programExit;
@@ -149,8 +170,10 @@ int CSFEFileExtractor::Run() {
     return 0;
 }
 
-void CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& settings,
-                                       const std::string& folder) {
+std::vector<std::string> CSFEFileExtractor::ExtractEntries(CZipArchive& archive,
+                                                           const RunSettings& settings,
+                                                           const std::string& folder) {
+    std::vector<std::string> failedFiles;
     CZipFileHeader header;
     std::uint64_t totalBytes = 0;
     for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
@@ -161,12 +184,16 @@ void CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& 
 
     for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
         archive.GetEntryInfo(header, index);
+        bool extracted = false;
         try {
             if (settings.usePassword != 0)
                 archive.SetArchivePassword(settings.archivePassword.c_str());
-            archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes);
+            extracted = archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes);
         } catch (const CException&) {
             // A failed entry is skipped without a word; the next one is tried.
         }
+        if (!extracted && !header.IsFolder())
+            failedFiles.push_back(archive.BuildTargetPath(header.GetEntryName(), folder, true));
     }
+    return failedFiles;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CDialog;
 class CProgressCtrl;
@@ -43,7 +44,8 @@ class CSFEFileExtractor {
 
 private:
     int Run();
-    void ExtractEntries(CZipArchive& archive, const RunSettings& settings,
-                        const std::string& folder);
+    // Extracts every entry; returns the target paths of the file entries that failed.
+    std::vector<std::string> ExtractEntries(CZipArchive& archive, const RunSettings& settings,
+                                            const std::string& folder);
     bool DialogAlive() const;
 };

@@ -455,9 +455,63 @@ def test_empty_run_extracts_and_deletes():
         assert leftovers(target) == []
 
 
+def hostile_archive(path, entries):
+    """An archive written by Python's zipfile with the given (name, data) pairs, names unchecked."""
+    import zipfile
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in entries:
+            archive.writestr(zipfile.ZipInfo(name), data)
+    return open(path, "rb").read()
+
+
+def files_below(folder):
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, folders, files in os.walk(folder) for name in files + folders)
+
+
+def test_names_leading_outside_never_escape():
+    folder = fresh_folder("packages", "hostile")
+    base = fresh_folder("target", "hostile")
+    target = os.path.join(base, "inner")
+    os.makedirs(target)
+    archive = hostile_archive(os.path.join(folder, "hostile.zip"), [
+        ("../escaped-1.txt", b"1"), ("..\\escaped-2.txt", b"2"), ("a/../../escaped-3.txt", b"3"),
+        ("/abs/escaped-4.txt", b"4"), ("C:/escaped-5.txt", b"5"), ("ok.txt", b"fine")])
+    package = assemble(os.path.join(folder, "hostile.exe"), config_block(prog="0"), archive)
+    assert Launch(package, "/S", "/T:" + wine_path(target)).wait() == 0
+    # Nothing beside the target folder, nothing left inside it, nothing beside the package.
+    assert files_below(base) == ["inner"], files_below(base)
+    assert not [name for name in os.listdir(folder) if name.startswith("escaped")]
+
+
+def test_full_disk_during_extraction():
+    mount_point = fresh_folder("target", "tmpfs")
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", mount_point],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    if not mounted:
+        print("    skipped: no tmpfs can be mounted here")
+        return
+    try:
+        source = program_tree("fulldisk", "hello.exe")
+        with open(os.path.join(source, "zz-large.bin"), "wb") as out:
+            out.write(os.urandom(2 * 1024 * 1024))
+        package = sfxpack(os.path.join(fresh_folder("packages", "fulldisk"), "fulldisk.exe"),
+                          source, run="sub\\hello.exe", prog=0)
+        launch = Launch(package, "/S", "/T:" + wine_path(mount_point), "--exit=5")
+        code = launch.wait()
+        # The program itself does not fit: its cut-short file is not started, and the run
+        # removes everything it wrote.
+        assert code == 0, code
+        assert leftovers(mount_point) == [], leftovers(mount_point)
+    finally:
+        subprocess.run(["umount", mount_point], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+
 TESTS = [test_launcher_image, test_silent_runs, test_popup_runs, test_caption_while_program_runs,
          test_cancel_with_escape_during_a_large_extraction, test_package_without_data_segment,
-         test_damaged_archive_and_passwords, test_empty_run_extracts_and_deletes]
+         test_damaged_archive_and_passwords, test_empty_run_extracts_and_deletes,
+         test_names_leading_outside_never_escape, test_full_disk_during_extraction]
 
 
 # --- set-up: display, Wine prefix ----------------------------------------------------------------

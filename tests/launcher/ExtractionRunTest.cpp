@@ -288,3 +288,21 @@ TEST_F(ExtractionRunTest, CancelledRunExtractsNothingMoreStartsNothingAndSaysSo)
         ExpectNothingLeft();
     }
 }
+
+TEST_F(ExtractionRunTest, ProgramWhoseEntryFailedIsNotStarted) {
+    // hello.txt is no program: starting it fails with a system error code, which shows whether
+    // the run tried. In bad-crc.zip the same entry is written whole but fails its CRC check.
+    struct Case {
+        const char* archive;
+        bool startTried;
+    };
+    for (const Case& c : {Case{"py-deflated.zip", true}, Case{"bad-crc.zip", false}}) {
+        SCOPED_TRACE(c.archive);
+        app.exitCode = 0;
+        const std::string archive =
+            testsupport::ReadWholeFile(testsupport::Join(testsupport::FixturePath("zip"), c.archive));
+        EXPECT_EQ(RunPackage(Block("<Run>hello.txt</Run>\r\n"), archive), 0);
+        EXPECT_EQ(app.exitCode != 0, c.startTried);
+        ExpectNothingLeft();
+    }
+}
