@@ -34,25 +34,12 @@ struct DialogProcedure {
     }
 };
 
-CDialog::CDialog(int templateId_, platform::WindowHandle parent_)
-    : templateId(templateId_), parent(parent_) {}
-
 CDialog::~CDialog() {
     if (window && IsWindow(static_cast<HWND>(window))) DestroyWindow(static_cast<HWND>(window));
 }
 
 platform::WindowHandle CDialog::GetDlgItem(int id) const {
     return window ? ::GetDlgItem(static_cast<HWND>(window), id) : nullptr;
-}
-
-std::intptr_t CDialog::OnMessage(unsigned, std::uintptr_t, std::intptr_t, bool& handled) {
-    handled = false;
-    return 0;
-}
-
-void CDialog::EndDialog(std::intptr_t result) {
-    ended = true;
-    endCode = result;
 }
 
 std::intptr_t CDialog::DoModal() {
