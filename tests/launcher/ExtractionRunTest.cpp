@@ -10,6 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "launcher/LauncherApp.h"
+#include "LauncherTestSupport.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/Application.h"
 #include "zip/ZipCallback.h"
@@ -24,15 +25,6 @@ const char kRecorder[] = "recordargs";
 
 // The pid the protected fixture archive was encrypted for (its password is the pid's MD5).
 const char kFixturePid[] = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
-
-class RecordingLauncherApp : public CLauncherApp {
-public:
-    explicit RecordingLauncherApp(std::vector<std::string> arguments)
-        : CLauncherApp("setup", std::move(arguments)) {
-        SetUserInterface(&ui);
-    }
-    testsupport::RecordingUserInterface ui;
-};
 
 // What the archive reader reported while the run extracted; a file's state is taken when its
 // entry ends, while the extraction folder still exists.

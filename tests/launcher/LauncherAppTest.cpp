@@ -7,20 +7,11 @@
 
 #include "common/TestSupport.h"
 #include "launcher/LauncherApp.h"
+#include "LauncherTestSupport.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/FileSystem.h"
 
 namespace {
-
-// A launcher application with the given argument vector whose message boxes are recorded.
-class RecordingLauncherApp : public CLauncherApp {
-public:
-    explicit RecordingLauncherApp(std::vector<std::string> arguments)
-        : CLauncherApp("setup", std::move(arguments)) {
-        SetUserInterface(&ui);
-    }
-    testsupport::RecordingUserInterface ui;
-};
 
 // The folder in the form the system calls take it (the core writes backslashes everywhere).
 std::string WithBackslash(const std::string& folder) { return folder + "\\"; }
