@@ -172,7 +172,9 @@ TEST_F(ExtractionRunTest, PasswordOnlyWhenUsePwAsksAndThePidIsRight) {
             EXPECT_EQ(callback.bytesWritten, 24u + 108894u + 16u);
             EXPECT_NE(app.exitCode, 0);
         } else {
-            EXPECT_EQ(callback.bytesWritten, 0u);
+            // One wrong password in 256 passes an entry's check byte (the fixture's encryption
+            // headers are random); that entry then fails its CRC. Either way no entry ends.
+            EXPECT_LT(callback.bytesWritten, 24u + 108894u + 16u);
             EXPECT_TRUE(callback.ended.empty());
             EXPECT_EQ(app.exitCode, 0);
         }

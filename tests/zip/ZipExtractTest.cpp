@@ -81,6 +81,7 @@ TEST(ZipExtractTest, OutputMatchesInfoZipUnzip) {
 }
 
 TEST(ZipExtractTest, DamagedEntriesRaiseTheirCause) {
+    const std::string wrong = ziptest::WrongPassword();
     struct Case {
         const char* archive;
         const char* entry;
@@ -105,8 +106,8 @@ TEST(ZipExtractTest, DamagedEntriesRaiseTheirCause) {
         {"bad-stored-short.zip", "block.bin", nullptr, {101}, false, "data ends early"},
         {"bad-descriptor.zip", "hello.txt", nullptr, {101}, false, "descriptor differs"},
         {"infozip-enc.zip", "hello.txt", nullptr, {110}, true, "no password"},
-        {"infozip-enc.zip", "hello.txt", "wrong", {110}, true, "wrong password, time check byte"},
-        {"7z-enc.zip", "hello.txt", "wrong", {110}, true, "wrong password, CRC check byte"},
+        {"infozip-enc.zip", "hello.txt", wrong.c_str(), {110}, true, "wrong password, time check byte"},
+        {"7z-enc.zip", "hello.txt", wrong.c_str(), {110}, true, "wrong password, CRC check byte"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.archive) + ": " + c.covers);

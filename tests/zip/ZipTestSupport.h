@@ -22,6 +22,11 @@ inline std::string Reference(const std::string& archiveTitle) {
     return (std::filesystem::u8path(Fixture("ref")) / archiveTitle).string();
 }
 
+// A password that the encrypted fixtures of this build refuse at hello.txt's check byte.
+inline std::string WrongPassword() {
+    return testsupport::ReadWholeFile(Fixture("wrong-password.txt"));
+}
+
 // The cause of the CZipException an action raises; 0 when it raises none. A CFileException
 // counts as -1.
 inline int CauseOf(const std::function<void()>& action) {
