@@ -40,13 +40,16 @@ def tree_bytes(folder):
     return total
 
 
-def timed(command, cwd=None):
-    """Runs a command under /usr/bin/time -v: (wall seconds, peak RSS in KiB, exit code, stdout)."""
+def timed(command, capture=False):
+    """Runs a command under /usr/bin/time -v: (wall seconds, peak RSS in KiB, exit code, stdout).
+
+    Output is only captured when asked for: a Wine program can leave Wine's desktop process
+    behind, which would hold a pipe open (and the measurement) for a second after the program."""
     report = os.path.join(os.environ.get("TMPDIR", "/tmp"), "sfx-bench-time.txt")
     start = time.perf_counter()
-    done = subprocess.run(["/usr/bin/time", "-v", "-o", report] + command, cwd=cwd,
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                          stdin=subprocess.DEVNULL, text=True)
+    done = subprocess.run(["/usr/bin/time", "-v", "-o", report] + command,
+                          stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
     seconds = time.perf_counter() - start
     with open(report) as f:
         match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read())
@@ -60,12 +63,26 @@ class Case:
         self.seconds, self.rss = [], []
 
 
+def wait_for_wine_desktop_exit(limit_seconds=5.0):
+    """Wine starts its desktop process (explorer.exe /desktop) for the first program that needs
+    it and ends it about a second after the last one; both Wine cases start without it, so that
+    the start-up subtracted from the launcher's time is the one the launcher paid."""
+    deadline = time.monotonic() + limit_seconds
+    while time.monotonic() < deadline:
+        if subprocess.run(["pgrep", "-f", r"explorer\.exe /desktop"],
+                          stdout=subprocess.DEVNULL).returncode != 0:
+            return
+        time.sleep(0.1)
+
+
 def make_cases(a, total_bytes):
     password = hashlib.md5(a.pid.encode()).hexdigest()
     sfxpack = os.path.join(a.native, "bin", "sfxpack")
     scratch = os.path.join(a.data, "out")
     content = os.path.join(a.data, "content")
-    wine_run = os.path.join(a.top, "scripts", "wine-run")
+    # Wine itself, as a user starts a package, not the tests' wrapper (its temporary files and
+    # time limit are not the launcher's); scripts/bench has set the prefix.
+    wine = ["env", "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "wine"]
     files = sorted(os.path.relpath(os.path.join(r, f), content)
                    for r, _, fs in os.walk(content) for f in fs)
     copy_script = "set -e; cd '%s'; for f in %s; do mkdir -p \"$1/$(dirname \"$f\")\"; " \
@@ -77,9 +94,9 @@ def make_cases(a, total_bytes):
         Case("verify", "sfxpack verify (native, no output)", [sfxpack, "verify", a.package],
              writes=False),
         Case("launcher", "launcher.exe /S under Wine (extract + delete)",
-             [wine_run, a.package, "/S", "/T:" + wine_path(scratch)], scratch),
+             wine + [a.package, "/S", "/T:" + wine_path(scratch)], scratch),
         Case("wine0", "launcher.exe /S under Wine, one-byte package (start-up)",
-             [wine_run, os.path.join(a.data, "prefix.exe"), "/S", "/T:" + wine_path(scratch)],
+             wine + [os.path.join(a.data, "prefix.exe"), "/S", "/T:" + wine_path(scratch)],
              scratch),
         Case("7z", "7z x -p", ["7z", "x", "-p" + password, "-o" + scratch, "-y", a.package],
              scratch),
@@ -101,7 +118,9 @@ def run_all(cases, runs, total_bytes):
             if case.out:
                 shutil.rmtree(case.out, ignore_errors=True)
                 os.makedirs(case.out)
-            seconds, rss, code, stdout = timed(case.command)
+            if case.key in ("launcher", "wine0"):
+                wait_for_wine_desktop_exit()
+            seconds, rss, code, stdout = timed(case.command, capture=case.inner_time)
             if code != 0 and not (case.key == "unzip" and code == 1):  # 1: warnings only
                 sys.exit("bench: %s failed with exit code %d" % (case.label, code))
             if case.inner_time:

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Benchmark package maker: deterministic mixed content, deflated and encrypted by our own code.
 
-usage: make-package.py SFXPACK LAUNCHER_EXE WORK_DIR PACKAGE_OUT PID
+usage: make-package.py SFXPACK LAUNCHER_EXE WORK_DIR PACKAGE_OUT PID [--keep-archive]
 
 Writes 23 files (logs and text, executable-like binaries, incompressible data; about 155 MB) below
 WORK_DIR/content (kept for later runs) and packs every one of them deflated and traditionally
 encrypted (password: MD5 hex of PID) behind the launcher image and data segment that
 `sfxpack create` lays out. Every central header says "made by system 11" and carries one extra
 block (id 0x007F, 65 bytes); the local headers carry none. The shape of the packages the launcher
-meets in the field.
+meets in the field. With --keep-archive an existing PACKAGE_OUT keeps its archive and only gets
+the new launcher image in front (the archive's offsets are relative to its own start).
 """
 import hashlib
 import multiprocessing
@@ -173,6 +174,15 @@ def launcher_prefix(sfxpack, launcher, work, pid):
     return data[:marker + 10 + block_length]
 
 
+def archive_of(package):
+    """The archive behind a package's data segment."""
+    with open(package, "rb") as f:
+        data = f.read()
+    marker = data.index(bytes([0x0B, 0x0B, 0xAF, 0xAF, 0x0B, 0x0B]), 100000)
+    (block_length,) = struct.unpack_from("<I", data, marker + 6)
+    return data[marker + 10 + block_length:]
+
+
 def write_package(package, prefix, entries):
     central = bytearray()
     with open(package + ".part", "wb") as out:
@@ -199,6 +209,13 @@ def write_package(package, prefix, entries):
 
 def main():
     sfxpack, launcher, work, package, pid = sys.argv[1:6]
+    if "--keep-archive" in sys.argv[6:] and os.path.isfile(package):
+        prefix = launcher_prefix(sfxpack, launcher, work, pid)
+        archive = archive_of(package)
+        with open(package + ".part", "wb") as out:
+            out.write(prefix + archive)
+        os.replace(package + ".part", package)
+        return
     content = os.path.join(work, "content")
     if not os.path.isdir(content):
         write_content(content + ".part")
