@@ -101,8 +101,14 @@ TEST(ZipReadAheadTest, DamagedEncryptedDataRaisesItsCauseAndTheArchiveCloses) {
     CZipArchive archive;
     archive.OpenArchive(copy);
     ASSERT_TRUE(archive.SetArchivePassword("PW"));
-    const int cause = CauseOf([&] { archive.ExtractEntry(BigEntry(archive), scratch / "out"); });
-    EXPECT_TRUE(cause == 102 || (cause >= 500 && cause < 600)) << cause;
+    bool extracted = true;
+    const int cause = CauseOf(
+        [&] { extracted = archive.ExtractEntry(BigEntry(archive), scratch / "out"); });
+    // After the damaged byte the key stream is wrong and inflate sees garbage: mostly a data
+    // error or a CRC mismatch, but now and then (the fixture's encryption header is random) the
+    // garbage forms a stream that ends early, and the short entry is reported as not extracted.
+    EXPECT_TRUE(cause == 102 || (cause >= 500 && cause < 600) || (cause == 0 && !extracted))
+        << cause;
     archive.CloseArchive(CZipArchive::afterException);
     EXPECT_TRUE(archive.IsClosed());
 }
