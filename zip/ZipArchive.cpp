@@ -33,6 +33,8 @@ void CZipArchive::OpenArchive(const std::string& path, int mode, std::uint32_t v
 void CZipArchive::CloseArchive(int afterExceptionMode, bool updateTimeStamp) {
     if (!storage.IsOpen() && (afterExceptionMode == afterNothing || !storage.IsFileOpen())) return;
     if (openedEntryState == -1) CloseEntry({}, afterExceptionMode != afterNothing);
+    // What was read ahead belongs to this file: none of it may reach another archive.
+    readAhead.Discard();
     // A directory that was read is on disk already: there is nothing to write.
     std::int64_t newest = -1;
     if (updateTimeStamp)

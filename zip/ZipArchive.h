@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "zip/ZipAutoBuffer.h"
@@ -76,6 +77,7 @@ class CZipArchive {
                                   const std::string& newName) const;
     void CheckInflateResult(int result) const;
     void RefillInput();
+    std::optional<CZipReadAhead::EntryData> NextEncryptedEntryData(std::uint16_t index);
     bool SetTimeAndAttributes(const std::string& targetPath, const CZipFileHeader& entry) const;
     int WriteEntryToFile(const std::string& targetPath, std::uint32_t bufferSize,
                          CZipActionCallback* callback);

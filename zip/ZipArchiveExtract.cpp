@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "platform/File.h"
 #include "platform/FileSystem.h"
@@ -59,10 +60,57 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
     stream.avail_in = 0;
     openedEntryState = -1;
     // Decryption is the larger part of the work; a helper thread does it while this thread
-    // inflates. Without a thread (or for data of one block) this thread reads by itself.
-    if (entry.IsEncrypted() && dataSize > info.inputBuffer.GetSize())
-        readAhead.Start(storage, crypto, dataSize, info.inputBuffer.GetSize());
+    // inflates. Without a thread this thread reads by itself.
+    if (entry.IsEncrypted() && dataSize > 0) {
+        CZipReadAhead::EntryData data;
+        data.start = storage.File().GetPosition();
+        data.bytes = dataSize;
+        data.keys = crypto;
+        const std::optional<CZipReadAhead::EntryData> next = NextEncryptedEntryData(index);
+        readAhead.Start(storage, crypto, data, info.inputBuffer.GetSize(),
+                        next ? &*next : nullptr);
+    }
     return true;
+}
+
+// The data of the next encrypted file entry after index, as the read-ahead helper may decrypt
+// it ahead: none when its local header or its password check byte would refuse it anyway.
+std::optional<CZipReadAhead::EntryData> CZipArchive::NextEncryptedEntryData(std::uint16_t index) {
+    if (password.GetSize() == 0) return std::nullopt;
+    std::uint32_t nextIndex = index + 1u;
+    while (nextIndex < GetEntryCount() && (centralDir.GetHeader(nextIndex).IsFolder() ||
+                                           !centralDir.GetHeader(nextIndex).IsEncrypted()))
+        ++nextIndex;
+    if (nextIndex >= GetEntryCount()) return std::nullopt;
+    const CZipFileHeader& header = centralDir.GetHeader(static_cast<std::uint16_t>(nextIndex));
+    if (header.compressedSize <= kEncryptionHeaderSize) return std::nullopt;
+
+    CZipAbstractFile& file = storage.File();
+    const std::uint64_t resume = file.GetPosition();
+    std::optional<CZipReadAhead::EntryData> data;
+    try {
+        file.Seek(static_cast<std::int64_t>(header.localHeaderOffset +
+                                            centralDir.GetBytesBeforeArchive()),
+                  CZipAbstractFile::begin);
+        std::uint16_t extraLength = 0;
+        if (header.ReadLocal(storage, extraLength)) {
+            file.Seek(extraLength, CZipAbstractFile::current);
+            char encryptionHeader[kEncryptionHeaderSize];
+            storage.Read(encryptionHeader, kEncryptionHeaderSize, false);
+            CZipReadAhead::EntryData candidate;
+            candidate.keys.Initialize(password.GetBuffer(), password.GetSize());
+            candidate.keys.Decode(encryptionHeader, kEncryptionHeaderSize);
+            candidate.start = file.GetPosition();
+            candidate.bytes = header.compressedSize - kEncryptionHeaderSize;
+            if (static_cast<unsigned char>(encryptionHeader[kEncryptionHeaderSize - 1]) ==
+                header.GetCheckByte())
+                data = candidate;
+        }
+    } catch (const CException&) {
+        // A header that cannot be read is the caller's to report when it opens that entry.
+    }
+    file.Seek(static_cast<std::int64_t>(resume), CZipAbstractFile::begin);
+    return data;
 }
 
 void CZipArchive::RefillInput() {

@@ -25,20 +25,49 @@ class CZipCrypto {
         std::uint32_t key0 = keys[0], key1 = keys[1], key2 = keys[2];
         unsigned char* byte = reinterpret_cast<unsigned char*>(buffer);
         unsigned char* const end = byte + count;
-        for (; byte != end; ++byte) {
-            const std::uint32_t temp = (key2 & 0xFFFF) | 2;
-            const std::uint32_t plain = (*byte ^ ((temp * (temp ^ 1)) >> 8)) & 0xFF;
-            *byte = static_cast<unsigned char>(plain);
-            key0 = static_cast<std::uint32_t>(table[(key0 ^ plain) & 0xFF]) ^ (key0 >> 8);
-            key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
-            key2 = static_cast<std::uint32_t>(table[(key2 ^ (key1 >> 24)) & 0xFF]) ^ (key2 >> 8);
-        }
+        for (; byte != end; ++byte) DecodeByte(table, key0, key1, key2, *byte);
         keys[0] = key0;
         keys[1] = key1;
         keys[2] = key2;
     }
 
+    // Decrypts count bytes of two independent streams in one loop. One stream leaves the
+    // processor waiting on its chain most of the time; two chains side by side run in about the
+    // time of one.
+    static void DecodeTwo(CZipCrypto& first, char* firstBuffer, CZipCrypto& second,
+                          char* secondBuffer, std::uint32_t count) {
+        const z_crc_t* const table = first.crcTable;
+        std::uint32_t a0 = first.keys[0], a1 = first.keys[1], a2 = first.keys[2];
+        std::uint32_t b0 = second.keys[0], b1 = second.keys[1], b2 = second.keys[2];
+        unsigned char* a = reinterpret_cast<unsigned char*>(firstBuffer);
+        unsigned char* b = reinterpret_cast<unsigned char*>(secondBuffer);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            DecodeByte(table, a0, a1, a2, a[i]);
+            DecodeByte(table, b0, b1, b2, b[i]);
+        }
+        first.keys[0] = a0;
+        first.keys[1] = a1;
+        first.keys[2] = a2;
+        second.keys[0] = b0;
+        second.keys[1] = b1;
+        second.keys[2] = b2;
+    }
+
+    // Equal keys decrypt the same bytes to the same plain text.
+    bool HasSameKeys(const CZipCrypto& other) const {
+        return keys[0] == other.keys[0] && keys[1] == other.keys[1] && keys[2] == other.keys[2];
+    }
+
   private:
+    static void DecodeByte(const z_crc_t* table, std::uint32_t& key0, std::uint32_t& key1,
+                           std::uint32_t& key2, unsigned char& byte) {
+        const std::uint32_t temp = (key2 & 0xFFFF) | 2;
+        const std::uint32_t plain = (byte ^ ((temp * (temp ^ 1)) >> 8)) & 0xFF;
+        byte = static_cast<unsigned char>(plain);
+        key0 = static_cast<std::uint32_t>(table[(key0 ^ plain) & 0xFF]) ^ (key0 >> 8);
+        key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
+        key2 = static_cast<std::uint32_t>(table[(key2 ^ (key1 >> 24)) & 0xFF]) ^ (key2 >> 8);
+    }
     std::uint32_t CrcStep(std::uint32_t crc, unsigned char byte) const {
         return static_cast<std::uint32_t>(crcTable[(crc ^ byte) & 0xFF]) ^ (crc >> 8);
     }

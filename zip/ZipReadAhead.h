@@ -1,4 +1,5 @@
-// Reads and decrypts one entry's data ahead of the inflating thread, in a few fixed blocks.
+// Reads and decrypts one entry's data ahead of the inflating thread, in a few fixed blocks, and
+// the start of the next entry's data alongside.
 #pragma once
 
 #include <array>
@@ -9,37 +10,60 @@
 #include <thread>
 
 #include "zip/ZipAutoBuffer.h"
+#include "zip/ZipCrypto.h"
 
-class CZipCrypto;
 class CZipStorage;
 
 // The decryption of an entry is one serial chain of about 9 ns per byte; a helper thread runs it
 // while the calling thread inflates, checks and writes the blocks before. Memory stays bounded
-// (kSlotCount blocks), the blocks come in file order, and a failure to read a block reaches the
-// caller when, and only when, it asks for that block, as it would without the helper.
+// (kSlotCount blocks, plus kNextEntryBytes for the next entry), the blocks come in file order,
+// and a failure to read a block reaches the caller when, and only when, it asks for that block,
+// as it would without the helper.
+//
+// Two independent chains decrypt in about the time of one, so while the helper decrypts the
+// current entry it also decrypts the beginning of the entry the caller is expected to open next,
+// into a buffer of its own. When the caller then opens that entry and its data starts at the
+// same place with the same keys, the caller gets those bytes first and the helper goes on from
+// where it stopped; any other entry drops them.
 class CZipReadAhead {
   public:
     static constexpr std::uint32_t kSlotCount = 8;
     // A waiting side is woken once this many blocks are ready (or free), not for every block:
     // under Wine every wake-up is a round trip to the server.
     static constexpr std::uint32_t kWakeBlocks = 4;
+    // How much of the next entry is decrypted ahead: most entries fit whole, and the reader's
+    // memory stays under 8 MB.
+    static constexpr std::uint32_t kNextEntryBytes = 3u << 20;
+
+    // An entry's encrypted data: where it starts (after the encryption header), its length, and
+    // the keys that decrypt its first byte.
+    struct EntryData {
+        std::uint64_t start = 0;
+        std::uint32_t bytes = 0;
+        CZipCrypto keys;
+    };
 
     CZipReadAhead() = default;
     ~CZipReadAhead() { Stop(); }
     CZipReadAhead(const CZipReadAhead&) = delete;
     CZipReadAhead& operator=(const CZipReadAhead&) = delete;
 
-    // Starts reading bytes bytes from the storage's position, in blocks of blockSize, decrypted
-    // by crypto. Neither may be used by anyone else until Stop. False when no thread could be
-    // started: the caller then reads by itself.
-    bool Start(CZipStorage& storage, CZipCrypto& crypto, std::uint32_t bytes,
-               std::uint32_t blockSize);
+    // Starts reading the entry's data (entry.keys: the caller's keys after the encryption
+    // header) in blocks of blockSize, decrypted by crypto, which then follows the entry; next,
+    // when given, is the entry expected after it. Neither the storage nor crypto may be used by
+    // anyone else until Stop. False when no thread could be started: the caller then reads by
+    // itself from entry.start, crypto untouched.
+    bool Start(CZipStorage& storage, CZipCrypto& crypto, const EntryData& entry,
+               std::uint32_t blockSize, const EntryData* next);
     bool IsRunning() const { return worker.joinable(); }
     // The next block (valid until the next call or Stop) and its size; waits for it. Rethrows the
     // failure met reading it, again on every later call.
     std::uint32_t Next(char*& data);
-    // Ends the helper wherever it is; what it read ahead is dropped.
+    // Ends the helper wherever it is; what it read of the current entry is dropped, what it read
+    // of the next entry is kept for the Start that asks for it.
     void Stop();
+    // Stops and drops the next entry's data too: the archive file is closed.
+    void Discard();
 
   private:
     struct Slot {
@@ -47,8 +71,23 @@ class CZipReadAhead {
         std::uint32_t count = 0;
         std::exception_ptr failure;
     };
+    // The next entry's data decrypted so far, in nextBytes.
+    struct NextEntry {
+        bool active = false;
+        EntryData entry;      // as given to Start
+        CZipCrypto keys;      // after the bytes decrypted so far
+        std::uint32_t filled = 0;
+        std::exception_ptr failure;  // reading at filled failed; nothing follows
+    };
 
     void Work();
+    bool AdoptNextEntry(const CZipCrypto& crypto, const EntryData& entry);
+    // Under the mutex: whether the helper has work.
+    bool RingHasRoom() const { return !finished && BlocksHeld() < kSlotCount; }
+    bool NextHasRoom() const {
+        return next.active && !readerHoldsNextBytes && !next.failure &&
+               next.filled < next.entry.bytes && next.filled < kNextEntryBytes;
+    }
     // Slots the helper may not fill: ready ones and the one handed out last. Under the mutex.
     std::uint64_t BlocksHeld() const { return produced - (taken == 0 ? 0 : taken - 1); }
 
@@ -58,12 +97,23 @@ class CZipReadAhead {
     std::uint64_t produced = 0;  // blocks filled by the helper
     std::uint64_t taken = 0;     // blocks handed out; the last one is still being read
     bool stopping = false;
-    bool finished = false;  // the helper has returned
+    bool finished = false;  // the current entry's last block (or a failed one) is produced
     bool readerWaiting = false;
     bool helperWaiting = false;
     CZipStorage* storage = nullptr;
     CZipCrypto* crypto = nullptr;
+    std::uint64_t position = 0;  // of the current entry's next block in the file
     std::uint32_t bytesLeft = 0;
     std::uint32_t blockSize = 0;
+
+    // The current entry's first bytes, when they were read ahead as the next entry: handed out
+    // before the blocks, and nextBytes is not written again until the reader has moved past them.
+    std::uint32_t adoptedBytes = 0;
+    std::uint32_t adoptedHandedOut = 0;
+    std::exception_ptr adoptedFailure;
+    bool readerHoldsNextBytes = false;
+
+    NextEntry next;
+    CZipAutoBuffer nextBytes;
     std::thread worker;
 };

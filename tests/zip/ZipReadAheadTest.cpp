@@ -2,7 +2,9 @@
 // stops and errors, callbacks on the calling thread; and the helper's own failure hand-over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,7 +126,10 @@ TEST(ZipReadAheadTest, ShortReadReachesTheReaderAtItsBlock) {
     CZipCrypto crypto;
     crypto.Initialize("pw", 2);
     CZipReadAhead readAhead;
-    ASSERT_TRUE(readAhead.Start(storage, crypto, 3 * 65536, 65536));
+    CZipReadAhead::EntryData entry;
+    entry.bytes = 3 * 65536;
+    entry.keys = crypto;
+    ASSERT_TRUE(readAhead.Start(storage, crypto, entry, 65536, nullptr));
     char* block = nullptr;
     EXPECT_EQ(readAhead.Next(block), 65536u);
     EXPECT_EQ(CauseOf([&] { readAhead.Next(block); }), 101);
@@ -132,4 +137,192 @@ TEST(ZipReadAheadTest, ShortReadReachesTheReaderAtItsBlock) {
     readAhead.Stop();
     EXPECT_FALSE(readAhead.IsRunning());
     storage.Close(false);
+}
+
+namespace {
+
+// The result of one ExtractEntry call: its cause (0 for none) and what it returned.
+struct Outcome {
+    int cause;
+    bool returned;
+    bool operator==(const Outcome& other) const {
+        return cause == other.cause && returned == other.returned;
+    }
+};
+
+// Extracts the entries in the order given with one archive object, as the launcher does (the
+// helper may have read the next entry ahead), or with a fresh object for each (nothing was read
+// ahead). A failed entry is closed before the next one is tried.
+std::vector<Outcome> ExtractInOrder(const std::string& path, const std::string& password,
+                                    const std::string& folder,
+                                    const std::vector<std::uint16_t>& order, bool freshEach) {
+    std::vector<Outcome> outcomes;
+    auto archive = std::make_unique<CZipArchive>();
+    archive->OpenArchive(path);
+    for (std::uint16_t index : order) {
+        if (freshEach) {
+            archive = std::make_unique<CZipArchive>();
+            archive->OpenArchive(path);
+        }
+        EXPECT_TRUE(archive->SetArchivePassword(password.c_str()));
+        bool returned = false;
+        const int cause =
+            CauseOf([&] { returned = archive->ExtractEntry(index, folder, true, {}, 65536); });
+        if (cause != 0) archive->CloseEntry({}, true);
+        outcomes.push_back({cause, returned});
+    }
+    archive->CloseArchive();
+    return outcomes;
+}
+
+std::vector<std::uint16_t> AllEntries(const std::string& path) {
+    CZipArchive archive;
+    archive.OpenArchive(path);
+    std::vector<std::uint16_t> order(archive.GetEntryCount());
+    for (std::uint16_t i = 0; i < order.size(); ++i) order[i] = i;
+    return order;
+}
+
+// A damaged copy of a fixture archive: the named entry's compressed size made larger by offset
+// (in its central header, and in its local header unless a data descriptor carries the sizes),
+// or a byte of its encrypted data changed at offset (after the 12-byte header).
+enum class Where { compressedSize, data };
+std::string DamagedCopy(const std::string& fixture, const std::string& entryName, Where where,
+                        std::uint32_t offset, const std::string& folder) {
+    std::string bytes = testsupport::ReadWholeFile(Fixture(fixture));
+    CZipArchive archive;
+    archive.OpenArchive(Fixture(fixture));
+    CZipFileHeader header;
+    for (std::uint16_t i = 0; i < archive.GetEntryCount(); ++i)
+        if (archive.GetEntryInfo(header, i) && header.GetEntryName() == entryName) break;
+    EXPECT_EQ(header.GetEntryName(), entryName);
+    archive.CloseArchive();
+    const auto read16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    if (where == Where::data) {
+        const std::size_t local = header.localHeaderOffset;
+        bytes[local + 30 + read16(local + 26) + read16(local + 28) + 12 + offset] ^= 0x5A;
+    } else {
+        // The central header whose name is the entry's (stored with "/").
+        std::string stored = entryName;
+        for (char& c : stored)
+            if (c == '\\') c = '/';
+        std::size_t at = bytes.find(std::string("PK\x01\x02", 4));
+        while (at != std::string::npos && bytes.compare(at + 46, stored.size(), stored) != 0)
+            at = bytes.find(std::string("PK\x01\x02", 4), at + 4);
+        EXPECT_NE(at, std::string::npos);
+        const std::uint32_t size = header.compressedSize + offset;
+        const std::size_t local = header.localHeaderOffset;
+        const bool descriptor = (read16(local + 6) & 0x8) != 0;
+        for (int k = 0; k < 4; ++k) {
+            bytes[at + 20 + k] = static_cast<char>(size >> (8 * k));
+            if (!descriptor) bytes[local + 18 + k] = static_cast<char>(size >> (8 * k));
+        }
+    }
+    const std::string copy = testsupport::Join(folder, "damaged.zip");
+    testsupport::WriteWholeFile(copy, bytes);
+    return copy;
+}
+
+}  // namespace
+
+// Whatever the helper read of the next entry while extracting the one before, each entry gives
+// what a reader that read nothing ahead gives: the same bytes, the same cause at the same place.
+TEST(ZipReadAheadTest, EntriesReadAheadGiveWhatAFreshReaderGives) {
+    const struct {
+        const char* fixture;
+        const char* password;
+        const char* damagedEntry;  // nullptr: the archive as made
+        Where where;
+        std::uint32_t offset;
+        const char* covers;
+    } cases[] = {
+        {"infozip-enc.zip", "secret", nullptr, Where::data, 0, "small and 5 MB entries"},
+        {"7z-enc.zip", "PW", nullptr, Where::data, 0, "7-Zip's check byte"},
+        {"7z-enc-large.zip", "PW", nullptr, Where::data, 0, "entries larger than read ahead"},
+        {"infozip-enc.zip", "secret", "dir\\big.bin", Where::compressedSize, 1u << 20,
+         "the data runs past the end of the file"},
+        {"7z-enc.zip", "PW", "dir\\sub\\nested.txt", Where::compressedSize, 1u << 20,
+         "the next entry's data runs past the end of the file while the one before extracts"},
+        {"7z-enc-large.zip", "PW", "three.bin", Where::data, 100000,
+         "damage in the part read ahead"},
+        {"7z-enc-large.zip", "PW", "two.bin", Where::data, (7u << 19),
+         "damage after the part read ahead"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + ": " + c.covers);
+        ScratchFolder scratch;
+        const std::string archive =
+            c.damagedEntry == nullptr
+                ? Fixture(c.fixture)
+                : DamagedCopy(c.fixture, c.damagedEntry, c.where, c.offset, scratch.Path());
+        const std::vector<std::uint16_t> order = AllEntries(archive);
+        const std::string inTurn = scratch / "in-turn";
+        const std::string fresh = scratch / "fresh";
+        const std::vector<Outcome> inTurnOutcomes =
+            ExtractInOrder(archive, c.password, inTurn, order, false);
+        const std::vector<Outcome> freshOutcomes =
+            ExtractInOrder(archive, c.password, fresh, order, true);
+        EXPECT_EQ(inTurnOutcomes, freshOutcomes);
+        ziptest::ExpectSameTree(fresh, inTurn);
+        ziptest::ExpectSameTree(inTurn, fresh);
+        // The damage is met at all (else the case would show nothing).
+        const bool anyFailed =
+            std::any_of(freshOutcomes.begin(), freshOutcomes.end(),
+                        [](const Outcome& o) { return o.cause != 0 || !o.returned; });
+        EXPECT_EQ(anyFailed, c.damagedEntry != nullptr);
+    }
+}
+
+// Entries opened in another order than the archive's, again, or with another password between:
+// what was read ahead for an entry never reaches a different one.
+TEST(ZipReadAheadTest, OtherOrdersAndPasswordsGetTheirOwnBytes) {
+    const struct {
+        const char* fixture;
+        const char* password;
+        std::vector<std::uint16_t> order;
+    } cases[] = {
+        {"7z-enc-large.zip", "PW", {2, 1, 0}},
+        {"7z-enc-large.zip", "PW", {0, 0, 2, 2, 1}},
+        {"7z-enc.zip", "PW", {6, 5, 4, 3, 2, 1, 0}},
+        {"infozip-enc.zip", "secret", {0, 2, 4, 1, 3, 6, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchFolder scratch;
+        std::vector<std::uint16_t> order;
+        for (std::uint16_t index : c.order)
+            if (index < AllEntries(Fixture(c.fixture)).size()) order.push_back(index);
+        for (const Outcome& outcome :
+             ExtractInOrder(Fixture(c.fixture), c.password, scratch.Path(), order, false))
+            EXPECT_EQ(outcome, (Outcome{0, true}));
+        ziptest::ExpectSameTree(ziptest::Reference(fs::path(c.fixture).stem().string()),
+                                scratch.Path());
+    }
+
+    // The entry after the first is refused with another password; the one after that, with the
+    // right one again, is whole.
+    ScratchFolder scratch;
+    CZipArchive archive;
+    archive.OpenArchive(Fixture("7z-enc-large.zip"));
+    ASSERT_TRUE(archive.SetArchivePassword("PW"));
+    EXPECT_TRUE(archive.ExtractEntry(0, scratch.Path()));
+    const std::string wrong = ziptest::WrongPassword();
+    ASSERT_TRUE(archive.SetArchivePassword(wrong.c_str()));
+    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(1, scratch.Path()); }), 110);
+    ASSERT_TRUE(archive.SetArchivePassword("PW"));
+    EXPECT_TRUE(archive.ExtractEntry(2, scratch.Path()));
+    archive.CloseArchive();
+    CZipFileHeader header;
+    CZipArchive names;
+    names.OpenArchive(Fixture("7z-enc-large.zip"));
+    for (std::uint16_t index : {0, 2}) {
+        names.GetEntryInfo(header, index);
+        EXPECT_EQ(testsupport::ReadWholeFile(scratch / header.GetEntryName()),
+                  testsupport::ReadWholeFile(
+                      (fs::u8path(ziptest::Reference("7z-enc-large")) / header.GetEntryName())
+                          .string()));
+    }
 }
