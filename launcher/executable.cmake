@@ -7,8 +7,8 @@ if(WIN32 AND TARGET ui)
   # ui is configured before launcher exists, so its link to launcher is made here.
   target_link_libraries(ui PUBLIC launcher)
   target_link_libraries(launcher_exe PRIVATE ui launcher)
-  # Keep the stub lean: drop unused sections and symbols.
-  target_compile_options(launcher_exe PRIVATE -ffunction-sections -fdata-sections)
+  # Keep the stub lean: drop unused sections (the Windows tree compiles into one section per
+  # function) and symbols.
   target_link_options(launcher_exe PRIVATE -Wl,--gc-sections -s)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/resources/launcher.rc PROPERTIES
     OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/ui/resources/launcher.ico;${PROJECT_SOURCE_DIR}/ui/resources/launcher.manifest")
