@@ -40,6 +40,27 @@ void BM_Decrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_Decrypt)->Arg(12)->Arg(4096)->Arg(65536);
 
+// Two independent streams in one loop, as the read-ahead helper runs the current and the next
+// entry; bytes of both streams count.
+void BM_DecryptTwo(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    std::vector<char> first(size), second(size);
+    std::mt19937 random(7);
+    for (char& c : first) c = static_cast<char>(random());
+    for (char& c : second) c = static_cast<char>(random());
+    CZipCrypto one, two;
+    one.Initialize("0123456789abcdef0123456789abcdef", 32);
+    two.Initialize("fedcba9876543210fedcba9876543210", 32);
+    for (auto _ : state) {
+        CZipCrypto::DecodeTwo(one, first.data(), two, second.data(),
+                              static_cast<std::uint32_t>(size));
+        benchmark::DoNotOptimize(first.data());
+        benchmark::DoNotOptimize(second.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
+}
+BENCHMARK(BM_DecryptTwo)->Arg(65536);
+
 // The largest deflated entry of an archive, read through OpenEntry/ReadEntryData/CloseEntry in
 // 64 KiB blocks: refill (and decryption), inflate and CRC; throughput in uncompressed bytes.
 void ReadLargestEntry(benchmark::State& state, const std::string& path, const std::string& pw) {

@@ -29,6 +29,11 @@ def parse_arguments():
     return parser.parse_args()
 
 
+# Wine itself, as a user starts a package, not the tests' wrapper (its temporary files and time
+# limit are not the launcher's); scripts/bench has set the prefix.
+WINE = ["env", "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "wine"]
+
+
 def wine_path(path):
     return "Z:" + path.replace("/", "\\")
 
@@ -63,16 +68,15 @@ class Case:
         self.seconds, self.rss = [], []
 
 
-def wait_for_wine_desktop_exit(limit_seconds=5.0):
-    """Wine starts its desktop process (explorer.exe /desktop) for the first program that needs
-    it and ends it about a second after the last one; both Wine cases start without it, so that
-    the start-up subtracted from the launcher's time is the one the launcher paid."""
-    deadline = time.monotonic() + limit_seconds
-    while time.monotonic() < deadline:
-        if subprocess.run(["pgrep", "-f", r"explorer\.exe /desktop"],
-                          stdout=subprocess.DEVNULL).returncode != 0:
-            return
-        time.sleep(0.1)
+def warm_wine_desktop(a):
+    """Wine starts its desktop process (explorer.exe /desktop) for the first program that needs it
+    and ends it about a second after the last one; on Windows the desktop is always there. The
+    one-byte package, run unmeasured just before, leaves it running for the measured Wine run, so
+    that neither Wine case pays for starting it (0.1-0.5 s on this machine, and very uneven)."""
+    warm = os.path.join(a.data, "warm")
+    os.makedirs(warm, exist_ok=True)
+    subprocess.run(WINE + [os.path.join(a.data, "prefix.exe"), "/S", "/T:" + wine_path(warm)],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
 
 
 def make_cases(a, total_bytes):
@@ -80,9 +84,6 @@ def make_cases(a, total_bytes):
     sfxpack = os.path.join(a.native, "bin", "sfxpack")
     scratch = os.path.join(a.data, "out")
     content = os.path.join(a.data, "content")
-    # Wine itself, as a user starts a package, not the tests' wrapper (its temporary files and
-    # time limit are not the launcher's); scripts/bench has set the prefix.
-    wine = ["env", "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "wine"]
     files = sorted(os.path.relpath(os.path.join(r, f), content)
                    for r, _, fs in os.walk(content) for f in fs)
     copy_script = "set -e; cd '%s'; for f in %s; do mkdir -p \"$1/$(dirname \"$f\")\"; " \
@@ -94,9 +95,9 @@ def make_cases(a, total_bytes):
         Case("verify", "sfxpack verify (native, no output)", [sfxpack, "verify", a.package],
              writes=False),
         Case("launcher", "launcher.exe /S under Wine (extract + delete)",
-             wine + [a.package, "/S", "/T:" + wine_path(scratch)], scratch),
+             WINE + [a.package, "/S", "/T:" + wine_path(scratch)], scratch),
         Case("wine0", "launcher.exe /S under Wine, one-byte package (start-up)",
-             wine + [os.path.join(a.data, "prefix.exe"), "/S", "/T:" + wine_path(scratch)],
+             WINE + [os.path.join(a.data, "prefix.exe"), "/S", "/T:" + wine_path(scratch)],
              scratch),
         Case("7z", "7z x -p", ["7z", "x", "-p" + password, "-o" + scratch, "-y", a.package],
              scratch),
@@ -112,14 +113,14 @@ def make_cases(a, total_bytes):
     ]
 
 
-def run_all(cases, runs, total_bytes):
+def run_all(cases, runs, total_bytes, a):
     for run in range(runs):
         for case in cases:
             if case.out:
                 shutil.rmtree(case.out, ignore_errors=True)
                 os.makedirs(case.out)
             if case.key in ("launcher", "wine0"):
-                wait_for_wine_desktop_exit()
+                warm_wine_desktop(a)
             seconds, rss, code, stdout = timed(case.command, capture=case.inner_time)
             if code != 0 and not (case.key == "unzip" and code == 1):  # 1: warnings only
                 sys.exit("bench: %s failed with exit code %d" % (case.label, code))
@@ -213,7 +214,7 @@ def main():
     a = parse_arguments()
     total_bytes = tree_bytes(os.path.join(a.data, "content"))
     cases = make_cases(a, total_bytes)
-    run_all(cases, a.runs, total_bytes)
+    run_all(cases, a.runs, total_bytes, a)
     # The raw figures, so that a failure below does not lose a long run.
     with open(os.path.join(a.data, "last-run.json"), "w") as f:
         json.dump({c.key: {"seconds": c.seconds, "rss": c.rss} for c in cases}, f)
