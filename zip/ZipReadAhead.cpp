@@ -1,5 +1,5 @@
 // The read-ahead helper: one thread per entry, a ring of kSlotCount blocks for the current entry
-// and a buffer for the beginning of the next one.
+// and a queue of cells for the beginning of the next one.
 #include "zip/ZipReadAhead.h"
 
 #include <algorithm>
@@ -23,32 +23,51 @@ bool CZipReadAhead::AdoptNextEntry(const CZipCrypto& keys, const EntryData& entr
            next.entry.keys.HasSameKeys(keys) && (next.filled > 0 || next.failure);
 }
 
+// Cells of one block each; their number follows the block size, their memory stays the same.
+void CZipReadAhead::PrepareCells() {
+    const std::uint32_t count = std::max<std::uint32_t>(
+        1, std::min<std::uint32_t>(kNextEntryBytes / blockSize,
+                                   static_cast<std::uint32_t>(cellFill.size())));
+    if (cellCount != count || cellBytes.GetSize() != count * blockSize) {
+        cellBytes.Allocate(count * blockSize);
+        cellCount = count;
+        cellHead = cellsUsed = 0;
+    }
+}
+
 bool CZipReadAhead::Start(CZipStorage& storage_, CZipCrypto& crypto_, const EntryData& entry,
                           std::uint32_t blockSize_, const EntryData* nextEntry) {
     Stop();
     const CZipCrypto keysAtStart = crypto_;
+    const bool sameBlocks = blockSize == blockSize_;
     storage = &storage_;
     crypto = &crypto_;
     blockSize = blockSize_;
     position = entry.start;
     bytesLeft = entry.bytes;
-    adoptedBytes = adoptedHandedOut = 0;
     adoptedFailure = nullptr;
-    if (AdoptNextEntry(crypto_, entry)) {
-        adoptedBytes = next.filled;
+    // Cells before the next entry's (the rest of an entry stopped early) are of no use now.
+    const std::uint32_t stale = cellsUsed - next.cells;
+    cellHead = cellCount == 0 ? 0 : (cellHead + stale) % cellCount;
+    cellsUsed -= stale;
+    readerHoldsCell = false;
+    adoptedCells = 0;
+    if (sameBlocks && AdoptNextEntry(crypto_, entry)) {
+        adoptedCells = next.cells;
         adoptedFailure = next.failure;
         crypto_ = next.keys;
         position += next.filled;
         // Nothing is read after a failed read, as the caller would meet that failure first.
         bytesLeft = next.failure ? 0 : bytesLeft - next.filled;
+    } else {
+        cellHead = cellsUsed = 0;
     }
-    readerHoldsNextBytes = adoptedBytes > 0 || adoptedFailure;
     next = NextEntry();
     if (nextEntry != nullptr && nextEntry->bytes > 0) {
         next.active = true;
         next.entry = *nextEntry;
         next.keys = nextEntry->keys;
-        if (nextBytes.GetSize() == 0) nextBytes.Allocate(kNextEntryBytes);
+        if (adoptedCells == 0) PrepareCells();
     }
     for (Slot& slot : slots) {
         if (slot.bytes.GetSize() != blockSize) slot.bytes.Allocate(blockSize);
@@ -62,9 +81,9 @@ bool CZipReadAhead::Start(CZipStorage& storage_, CZipCrypto& crypto_, const Entr
         worker = std::thread(&CZipReadAhead::Work, this);
     } catch (const std::system_error&) {
         crypto_ = keysAtStart;
-        adoptedBytes = 0;
+        adoptedCells = 0;
         adoptedFailure = nullptr;
-        readerHoldsNextBytes = false;
+        cellHead = cellsUsed = 0;
         next = NextEntry();
         return false;
     }
@@ -75,6 +94,7 @@ void CZipReadAhead::Work() {
     for (;;) {
         bool fillRing = false;
         bool fillNext = false;
+        std::uint32_t cell = 0;
         {
             std::unique_lock<std::mutex> lock(mutex);
             helperWaiting = true;
@@ -83,9 +103,10 @@ void CZipReadAhead::Work() {
             if (stopping) return;
             fillRing = RingHasRoom();
             fillNext = NextHasRoom();
+            cell = cellCount == 0 ? 0 : (cellHead + cellsUsed) % cellCount;
         }
-        // The slot, the position and the next entry's buffer tail are the helper's alone until
-        // the counts below grow.
+        // The slot, the free cell, the position and the next entry's keys are the helper's alone
+        // until the counts below grow.
         Slot& slot = slots[produced % kSlotCount];
         char* const ringData = slot.bytes.GetBuffer();
         std::uint32_t ringCount = 0;
@@ -102,9 +123,8 @@ void CZipReadAhead::Work() {
         std::uint32_t nextCount = 0;
         std::exception_ptr nextFailure;
         if (fillNext) {
-            nextData = nextBytes.GetBuffer() + next.filled;
-            nextCount = std::min({blockSize, next.entry.bytes - next.filled,
-                                  kNextEntryBytes - next.filled});
+            nextData = Cell(cell);
+            nextCount = std::min(blockSize, next.entry.bytes - next.filled);
             try {
                 ReadAt(*storage, next.entry.start + next.filled, nextData, nextCount);
             } catch (...) {
@@ -129,29 +149,42 @@ void CZipReadAhead::Work() {
             if (readerWaiting && (finished || produced - taken >= kWakeBlocks)) changed.notify_all();
         }
         if (fillNext) {
-            if (nextFailure)
+            if (nextFailure) {
                 next.failure = nextFailure;
-            else
+            } else {
+                cellFill[cell] = nextCount;
                 next.filled += nextCount;
+                ++next.cells;
+                ++cellsUsed;
+            }
         }
     }
 }
 
 std::uint32_t CZipReadAhead::Next(char*& data) {
-    // The entry's first bytes, read ahead while the entry before was extracted.
-    if (adoptedHandedOut < adoptedBytes) {
-        const std::uint32_t count = std::min(blockSize, adoptedBytes - adoptedHandedOut);
-        data = nextBytes.GetBuffer() + adoptedHandedOut;
-        adoptedHandedOut += count;
-        return count;
-    }
-    if (adoptedFailure) std::rethrow_exception(adoptedFailure);
     std::unique_lock<std::mutex> lock(mutex);
     bool wake = false;
-    if (readerHoldsNextBytes) {
-        // The last of those bytes has been used: the buffer may take the next entry's data.
-        readerHoldsNextBytes = false;
+    if (readerHoldsCell) {
+        // The cell handed out last has been used: it may take the next entry's data.
+        cellHead = (cellHead + 1) % cellCount;
+        --cellsUsed;
+        readerHoldsCell = false;
         wake = helperWaiting;
+    }
+    // The entry's first bytes, read ahead while the entry before was extracted.
+    if (adoptedCells > 0) {
+        --adoptedCells;
+        readerHoldsCell = true;
+        data = Cell(cellHead);
+        const std::uint32_t count = cellFill[cellHead];
+        lock.unlock();
+        if (wake) changed.notify_all();
+        return count;
+    }
+    if (adoptedFailure) {
+        lock.unlock();
+        if (wake) changed.notify_all();
+        std::rethrow_exception(adoptedFailure);
     }
     readerWaiting = true;
     if (wake) changed.notify_all();
@@ -185,7 +218,9 @@ void CZipReadAhead::Stop() {
 void CZipReadAhead::Discard() {
     Stop();
     next = NextEntry();
-    adoptedBytes = adoptedHandedOut = 0;
+    adoptedCells = 0;
     adoptedFailure = nullptr;
-    nextBytes.Release();
+    readerHoldsCell = false;
+    cellHead = cellsUsed = cellCount = 0;
+    cellBytes.Release();
 }

@@ -22,17 +22,18 @@ class CZipStorage;
 //
 // Two independent chains decrypt in about the time of one, so while the helper decrypts the
 // current entry it also decrypts the beginning of the entry the caller is expected to open next,
-// into a buffer of its own. When the caller then opens that entry and its data starts at the
-// same place with the same keys, the caller gets those bytes first and the helper goes on from
-// where it stopped; any other entry drops them.
+// into cells of its own. When the caller then opens that entry and its data starts at the same
+// place with the same keys, the caller gets those cells first and the helper goes on from where
+// it stopped; any other entry drops them. The cells are a queue: while the caller uses the
+// current entry's cells, those it has passed already take the next entry's data.
 class CZipReadAhead {
   public:
     static constexpr std::uint32_t kSlotCount = 8;
     // A waiting side is woken once this many blocks are ready (or free), not for every block:
     // under Wine every wake-up is a round trip to the server.
     static constexpr std::uint32_t kWakeBlocks = 4;
-    // How much of the next entry is decrypted ahead: most entries fit whole, and the reader's
-    // memory stays under 8 MB.
+    // How much of the next entry is decrypted ahead (in cells of one block): most entries fit
+    // whole, and the reader's memory stays under 8 MB.
     static constexpr std::uint32_t kNextEntryBytes = 3u << 20;
 
     // An entry's encrypted data: where it starts (after the encryption header), its length, and
@@ -71,22 +72,25 @@ class CZipReadAhead {
         std::uint32_t count = 0;
         std::exception_ptr failure;
     };
-    // The next entry's data decrypted so far, in nextBytes.
+    // The next entry's data decrypted so far, in the last `cells` cells of the queue.
     struct NextEntry {
         bool active = false;
         EntryData entry;      // as given to Start
         CZipCrypto keys;      // after the bytes decrypted so far
         std::uint32_t filled = 0;
+        std::uint32_t cells = 0;
         std::exception_ptr failure;  // reading at filled failed; nothing follows
     };
 
     void Work();
     bool AdoptNextEntry(const CZipCrypto& crypto, const EntryData& entry);
+    void PrepareCells();
+    char* Cell(std::uint32_t index) { return cellBytes.GetBuffer() + index * blockSize; }
     // Under the mutex: whether the helper has work.
     bool RingHasRoom() const { return !finished && BlocksHeld() < kSlotCount; }
     bool NextHasRoom() const {
-        return next.active && !readerHoldsNextBytes && !next.failure &&
-               next.filled < next.entry.bytes && next.filled < kNextEntryBytes;
+        return next.active && !next.failure && next.filled < next.entry.bytes &&
+               cellsUsed < cellCount;
     }
     // Slots the helper may not fill: ready ones and the one handed out last. Under the mutex.
     std::uint64_t BlocksHeld() const { return produced - (taken == 0 ? 0 : taken - 1); }
@@ -106,14 +110,18 @@ class CZipReadAhead {
     std::uint32_t bytesLeft = 0;
     std::uint32_t blockSize = 0;
 
-    // The current entry's first bytes, when they were read ahead as the next entry: handed out
-    // before the blocks, and nextBytes is not written again until the reader has moved past them.
-    std::uint32_t adoptedBytes = 0;
-    std::uint32_t adoptedHandedOut = 0;
-    std::exception_ptr adoptedFailure;
-    bool readerHoldsNextBytes = false;
+    // The queue of cells: cellsUsed cells from cellHead on, the one handed out last included
+    // while readerHoldsCell. The first adoptedCells after that one are the current entry's first
+    // bytes, read ahead while the entry before was extracted; the rest are the next entry's.
+    CZipAutoBuffer cellBytes;
+    std::uint32_t cellCount = 0;
+    std::array<std::uint32_t, kNextEntryBytes / 4096> cellFill{};
+    std::uint32_t cellHead = 0;
+    std::uint32_t cellsUsed = 0;
+    bool readerHoldsCell = false;
+    std::uint32_t adoptedCells = 0;
+    std::exception_ptr adoptedFailure;  // met right after the adopted cells
 
     NextEntry next;
-    CZipAutoBuffer nextBytes;
     std::thread worker;
 };

@@ -315,9 +315,27 @@ TEST(ZipReadAheadTest, OtherOrdersAndPasswordsGetTheirOwnBytes) {
     ASSERT_TRUE(archive.SetArchivePassword("PW"));
     EXPECT_TRUE(archive.ExtractEntry(2, scratch.Path()));
     archive.CloseArchive();
+    // An entry stopped early, inside the part read ahead for it: the one after it is whole.
+    ThreadNotingCallback stopper;
+    archive.SetActionCallback(&stopper);
+    archive.OpenArchive(Fixture("7z-enc-large.zip"));
+    ASSERT_TRUE(archive.SetArchivePassword("PW"));
+    EXPECT_TRUE(archive.ExtractEntry(0, scratch / "stopped"));
+    stopper.threads.clear();
+    stopper.stopAt = 2;
+    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(1, scratch / "stopped"); }), 105);
+    stopper.stopAt = 0;
+    EXPECT_TRUE(archive.ExtractEntry(2, scratch / "stopped"));
+    archive.CloseArchive();
+
     CZipFileHeader header;
     CZipArchive names;
     names.OpenArchive(Fixture("7z-enc-large.zip"));
+    names.GetEntryInfo(header, 2);
+    EXPECT_EQ(testsupport::ReadWholeFile(scratch / ("stopped/" + header.GetEntryName())),
+              testsupport::ReadWholeFile(
+                  (fs::u8path(ziptest::Reference("7z-enc-large")) / header.GetEntryName())
+                      .string()));
     for (std::uint16_t index : {0, 2}) {
         names.GetEntryInfo(header, index);
         EXPECT_EQ(testsupport::ReadWholeFile(scratch / header.GetEntryName()),
