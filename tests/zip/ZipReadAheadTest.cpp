@@ -242,6 +242,7 @@ TEST(ZipReadAheadTest, EntriesReadAheadGiveWhatAFreshReaderGives) {
         {"infozip-enc.zip", "secret", nullptr, Where::data, 0, "small and 5 MB entries"},
         {"7z-enc.zip", "PW", nullptr, Where::data, 0, "7-Zip's check byte"},
         {"7z-enc-large.zip", "PW", nullptr, Where::data, 0, "entries larger than read ahead"},
+        {"infozip-enc-mixed.zip", "mixed", nullptr, Where::data, 0, "text and random in turn"},
         {"infozip-enc.zip", "secret", "dir\\big.bin", Where::compressedSize, 1u << 20,
          "the data runs past the end of the file"},
         {"7z-enc.zip", "PW", "dir\\sub\\nested.txt", Where::compressedSize, 1u << 20,
@@ -288,6 +289,7 @@ TEST(ZipReadAheadTest, OtherOrdersAndPasswordsGetTheirOwnBytes) {
         {"7z-enc-large.zip", "PW", {0, 0, 2, 2, 1}},
         {"7z-enc.zip", "PW", {6, 5, 4, 3, 2, 1, 0}},
         {"infozip-enc.zip", "secret", {0, 2, 4, 1, 3, 6, 5}},
+        {"infozip-enc-mixed.zip", "mixed", {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
