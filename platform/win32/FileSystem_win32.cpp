@@ -5,6 +5,8 @@
 #include <io.h>
 #include <time.h>
 
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -22,6 +24,17 @@ bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str(
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 int RecycleFile(const std::string& path) {
+    // The shell library is large and only this call needs it: it is loaded here, from the system
+    // folder, so that programs that never recycle (the launcher) do not load it at start.
+    using Library = std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)>;
+    const Library shell(LoadLibraryExA("shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32),
+                        &FreeLibrary);
+    if (!shell) return static_cast<int>(GetLastError());
+    using FileOperation = int(WINAPI*)(LPSHFILEOPSTRUCTA);
+    // Through void(*)(): the one function pointer type GCC lets any other be cast from.
+    const auto fileOperation = reinterpret_cast<FileOperation>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell.get(), "SHFileOperationA")));
+    if (fileOperation == nullptr) return static_cast<int>(GetLastError());
     // The source list ends with two zero bytes; sized for the path, so no path is cut.
     std::vector<char> list(path.size() + 2, '\0');
     path.copy(list.data(), path.size());
@@ -29,7 +42,7 @@ int RecycleFile(const std::string& path) {
     operation.wFunc = FO_DELETE;
     operation.pFrom = list.data();
     operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION;
-    return SHFileOperationA(&operation);
+    return fileOperation(&operation);
 }
 
 bool PathExists(const std::string& path) { return _access(path.c_str(), 0) == 0; }

@@ -132,6 +132,22 @@ TEST(DeleteAllTest, SingleFileSourceDeletesThatFileOnly) {
                                         "Delete successful", "End deleting files"}));
 }
 
+// Recycle-bin mode hands each file to the shell (on Windows, loaded only for it); the files go
+// from their folder all the same, and the folder pass still removes the emptied folders.
+TEST(DeleteAllTest, RecycleBinModeRemovesTheFilesFromTheirFolders) {
+    Tree tree;
+    tree.AddFile("t\\one.txt");
+    tree.AddFile("t\\sub\\two.txt");
+    LoggingDeleteFiles deletion;
+    UseLauncherOptions(deletion, tree / "t");
+    deletion.useRecycleBin = true;
+    EXPECT_EQ(deletion.DeleteAll(false), 0);
+    EXPECT_FALSE(tree.Has("t\\one.txt"));
+    EXPECT_FALSE(tree.Has("t\\sub\\two.txt"));
+    EXPECT_FALSE(tree.Has("t\\sub"));
+    EXPECT_TRUE(tree.Has("t"));
+}
+
 TEST(DeleteAllTest, NamedPathThatDoesNotExistDeletesNothingAndSucceeds) {
     Tree tree;
     tree.AddFile("t\\kept.txt");
