@@ -17,10 +17,10 @@ void ReadAt(CZipStorage& storage, std::uint64_t position, char* buffer, std::uin
 
 }  // namespace
 
-bool CZipReadAhead::AdoptNextEntry(const CZipCrypto& keys, const EntryData& entry) {
+bool CZipReadAhead::AdoptNextEntry(const EntryData& entry) const {
     // The same encrypted bytes decrypted with the same keys: the same plain bytes.
     return next.active && next.entry.start == entry.start && next.entry.bytes == entry.bytes &&
-           next.entry.keys.HasSameKeys(keys) && (next.filled > 0 || next.failure);
+           next.entry.keys.HasSameKeys(entry.keys) && (next.filled > 0 || next.failure);
 }
 
 // Cells of one block each; their number follows the block size, their memory stays the same.
@@ -52,7 +52,7 @@ bool CZipReadAhead::Start(CZipStorage& storage_, CZipCrypto& crypto_, const Entr
     cellsUsed -= stale;
     readerHoldsCell = false;
     adoptedCells = 0;
-    if (sameBlocks && AdoptNextEntry(crypto_, entry)) {
+    if (sameBlocks && AdoptNextEntry(entry)) {
         adoptedCells = next.cells;
         adoptedFailure = next.failure;
         crypto_ = next.keys;

@@ -83,7 +83,7 @@ class CZipReadAhead {
     };
 
     void Work();
-    bool AdoptNextEntry(const CZipCrypto& crypto, const EntryData& entry);
+    bool AdoptNextEntry(const EntryData& entry) const;
     void PrepareCells();
     char* Cell(std::uint32_t index) { return cellBytes.GetBuffer() + index * blockSize; }
     // Under the mutex: whether the helper has work.
@@ -115,7 +115,8 @@ class CZipReadAhead {
     // bytes, read ahead while the entry before was extracted; the rest are the next entry's.
     CZipAutoBuffer cellBytes;
     std::uint32_t cellCount = 0;
-    std::array<std::uint32_t, kNextEntryBytes / 4096> cellFill{};
+    std::array<std::uint32_t, kNextEntryBytes / 4096> cellFill{};  // bytes in each cell; blocks
+                                                                   // under 4 KiB get fewer cells
     std::uint32_t cellHead = 0;
     std::uint32_t cellsUsed = 0;
     bool readerHoldsCell = false;
