@@ -158,6 +158,16 @@ def pack_entry(job):
     return name, crc, len(data), len(plain), dos_time(int(os.path.getmtime(path))), data
 
 
+def split_package(path):
+    """A package's launcher image with its data segment, and the archive behind them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    marker = data.index(bytes([0x0B, 0x0B, 0xAF, 0xAF, 0x0B, 0x0B]), 100000)
+    (block_length,) = struct.unpack_from("<I", data, marker + 6)
+    end = marker + 10 + block_length
+    return data[:end], data[end:]
+
+
 def launcher_prefix(sfxpack, launcher, work, pid):
     """The launcher image with its data segment, as sfxpack lays it out, without the archive."""
     tiny = os.path.join(work, "prefix-source")
@@ -167,20 +177,7 @@ def launcher_prefix(sfxpack, launcher, work, pid):
     tiny_package = os.path.join(work, "prefix.exe")
     subprocess.run([sfxpack, "create", "--stub", launcher, "--out", tiny_package, "--prog", "0",
                     "--pid", pid, "--encrypt", tiny], check=True, stdout=subprocess.DEVNULL)
-    with open(tiny_package, "rb") as f:
-        data = f.read()
-    marker = data.index(bytes([0x0B, 0x0B, 0xAF, 0xAF, 0x0B, 0x0B]), 100000)
-    (block_length,) = struct.unpack_from("<I", data, marker + 6)
-    return data[:marker + 10 + block_length]
-
-
-def archive_of(package):
-    """The archive behind a package's data segment."""
-    with open(package, "rb") as f:
-        data = f.read()
-    marker = data.index(bytes([0x0B, 0x0B, 0xAF, 0xAF, 0x0B, 0x0B]), 100000)
-    (block_length,) = struct.unpack_from("<I", data, marker + 6)
-    return data[marker + 10 + block_length:]
+    return split_package(tiny_package)[0]
 
 
 def write_package(package, prefix, entries):
@@ -211,7 +208,7 @@ def main():
     sfxpack, launcher, work, package, pid = sys.argv[1:6]
     if "--keep-archive" in sys.argv[6:] and os.path.isfile(package):
         prefix = launcher_prefix(sfxpack, launcher, work, pid)
-        archive = archive_of(package)
+        archive = split_package(package)[1]
         with open(package + ".part", "wb") as out:
             out.write(prefix + archive)
         os.replace(package + ".part", package)

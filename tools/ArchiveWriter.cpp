@@ -213,9 +213,7 @@ void ArchiveWriter::EncryptInPlace(std::uint64_t headerStart, std::uint64_t data
     }
 }
 
-void ArchiveWriter::WriteLocalHeader(const CentralRecord& record) {
-    std::string header;
-    Append32(header, kLocalHeaderSignature);
+void ArchiveWriter::AppendSharedHeaderFields(std::string& header, const CentralRecord& record) {
     Append16(header, record.versionNeeded);
     Append16(header, record.flags);
     Append16(header, record.method);
@@ -225,6 +223,12 @@ void ArchiveWriter::WriteLocalHeader(const CentralRecord& record) {
     Append32(header, record.compressedBytes);
     Append32(header, record.uncompressedBytes);
     Append16(header, static_cast<std::uint16_t>(record.name.size()));
+}
+
+void ArchiveWriter::WriteLocalHeader(const CentralRecord& record) {
+    std::string header;
+    Append32(header, kLocalHeaderSignature);
+    AppendSharedHeaderFields(header, record);
     Append16(header, 0);  // no extra field
     header += record.name;
     output.Write(header.data(), static_cast<std::uint32_t>(header.size()));
@@ -236,15 +240,7 @@ void ArchiveWriter::Finish() {
     for (const CentralRecord& record : records) {
         Append32(directory, kCentralHeaderSignature);
         Append16(directory, kVersionMadeBy);
-        Append16(directory, record.versionNeeded);
-        Append16(directory, record.flags);
-        Append16(directory, record.method);
-        Append16(directory, record.modified.time);
-        Append16(directory, record.modified.date);
-        Append32(directory, record.crc32);
-        Append32(directory, record.compressedBytes);
-        Append32(directory, record.uncompressedBytes);
-        Append16(directory, static_cast<std::uint16_t>(record.name.size()));
+        AppendSharedHeaderFields(directory, record);
         Append16(directory, 0);  // extra field length
         Append16(directory, 0);  // comment length
         Append16(directory, 0);  // disk number start

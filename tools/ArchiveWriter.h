@@ -45,6 +45,8 @@ private:
     void EncryptInPlace(std::uint64_t headerStart, std::uint64_t dataBytes,
                         const CentralRecord& record);
     void WriteLocalHeader(const CentralRecord& record);
+    // The fields local and central headers share, from "version needed" to the name's length.
+    static void AppendSharedHeaderFields(std::string& header, const CentralRecord& record);
     std::uint32_t ArchiveOffset(std::uint64_t filePosition) const;
 
     CFile& output;

@@ -15,7 +15,8 @@ class CZipCrypto {
         keys[1] = 0x23456789;
         keys[2] = 0x34567890;
         for (std::uint32_t i = 0; i < length; ++i)
-            UpdateKeys(static_cast<unsigned char>(password[i]));
+            UpdateKeys(crcTable, keys[0], keys[1], keys[2],
+                       static_cast<unsigned char>(password[i]));
     }
 
     // Decrypts in place; every plain byte updates the keys. Each byte depends on the one before
@@ -59,22 +60,19 @@ class CZipCrypto {
     }
 
   private:
+    // The keys take in one plain byte.
+    static void UpdateKeys(const z_crc_t* table, std::uint32_t& key0, std::uint32_t& key1,
+                           std::uint32_t& key2, std::uint32_t plain) {
+        key0 = static_cast<std::uint32_t>(table[(key0 ^ plain) & 0xFF]) ^ (key0 >> 8);
+        key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
+        key2 = static_cast<std::uint32_t>(table[(key2 ^ (key1 >> 24)) & 0xFF]) ^ (key2 >> 8);
+    }
     static void DecodeByte(const z_crc_t* table, std::uint32_t& key0, std::uint32_t& key1,
                            std::uint32_t& key2, unsigned char& byte) {
         const std::uint32_t temp = (key2 & 0xFFFF) | 2;
         const std::uint32_t plain = (byte ^ ((temp * (temp ^ 1)) >> 8)) & 0xFF;
         byte = static_cast<unsigned char>(plain);
-        key0 = static_cast<std::uint32_t>(table[(key0 ^ plain) & 0xFF]) ^ (key0 >> 8);
-        key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
-        key2 = static_cast<std::uint32_t>(table[(key2 ^ (key1 >> 24)) & 0xFF]) ^ (key2 >> 8);
-    }
-    std::uint32_t CrcStep(std::uint32_t crc, unsigned char byte) const {
-        return static_cast<std::uint32_t>(crcTable[(crc ^ byte) & 0xFF]) ^ (crc >> 8);
-    }
-    void UpdateKeys(unsigned char plain) {
-        keys[0] = CrcStep(keys[0], plain);
-        keys[1] = (keys[1] + (keys[0] & 0xFF)) * 134775813u + 1;
-        keys[2] = CrcStep(keys[2], static_cast<unsigned char>(keys[1] >> 24));
+        UpdateKeys(table, key0, key1, key2, plain);
     }
 
     const z_crc_t* crcTable;

@@ -24,10 +24,9 @@ bool CZipReadAhead::AdoptNextEntry(const EntryData& entry) const {
 }
 
 // Cells of one block each; their number follows the block size, their memory stays the same.
+// With the block size unchanged, the cells and what they hold are kept.
 void CZipReadAhead::PrepareCells() {
-    const std::uint32_t count = std::max<std::uint32_t>(
-        1, std::min<std::uint32_t>(kNextEntryBytes / blockSize,
-                                   static_cast<std::uint32_t>(cellFill.size())));
+    const std::uint32_t count = std::max<std::uint32_t>(1, kNextEntryBytes / blockSize);
     if (cellCount != count || cellBytes.GetSize() != count * blockSize) {
         cellBytes.Allocate(count * blockSize);
         cellCount = count;
@@ -38,22 +37,21 @@ void CZipReadAhead::PrepareCells() {
 bool CZipReadAhead::Start(CZipStorage& storage_, CZipCrypto& crypto_, const EntryData& entry,
                           std::uint32_t blockSize_, const EntryData* nextEntry) {
     Stop();
-    const CZipCrypto keysAtStart = crypto_;
+    // Cells before the next entry's (the rest of an entry stopped early) are of no use now.
+    const std::uint32_t stale = cellsUsed - CellsFor(next.filled);
+    cellHead = cellCount == 0 ? 0 : (cellHead + stale) % cellCount;
+    cellsUsed -= stale;
+    readerHoldsCell = false;
+    adoptedBytes = 0;
+    adoptedFailure = nullptr;
     const bool sameBlocks = blockSize == blockSize_;
     storage = &storage_;
     crypto = &crypto_;
     blockSize = blockSize_;
     position = entry.start;
     bytesLeft = entry.bytes;
-    adoptedFailure = nullptr;
-    // Cells before the next entry's (the rest of an entry stopped early) are of no use now.
-    const std::uint32_t stale = cellsUsed - next.cells;
-    cellHead = cellCount == 0 ? 0 : (cellHead + stale) % cellCount;
-    cellsUsed -= stale;
-    readerHoldsCell = false;
-    adoptedCells = 0;
     if (sameBlocks && AdoptNextEntry(entry)) {
-        adoptedCells = next.cells;
+        adoptedBytes = next.filled;
         adoptedFailure = next.failure;
         crypto_ = next.keys;
         position += next.filled;
@@ -67,7 +65,7 @@ bool CZipReadAhead::Start(CZipStorage& storage_, CZipCrypto& crypto_, const Entr
         next.active = true;
         next.entry = *nextEntry;
         next.keys = nextEntry->keys;
-        if (adoptedCells == 0) PrepareCells();
+        PrepareCells();
     }
     for (Slot& slot : slots) {
         if (slot.bytes.GetSize() != blockSize) slot.bytes.Allocate(blockSize);
@@ -80,8 +78,8 @@ bool CZipReadAhead::Start(CZipStorage& storage_, CZipCrypto& crypto_, const Entr
     try {
         worker = std::thread(&CZipReadAhead::Work, this);
     } catch (const std::system_error&) {
-        crypto_ = keysAtStart;
-        adoptedCells = 0;
+        crypto_ = entry.keys;
+        adoptedBytes = 0;
         adoptedFailure = nullptr;
         cellHead = cellsUsed = 0;
         next = NextEntry();
@@ -152,9 +150,7 @@ void CZipReadAhead::Work() {
             if (nextFailure) {
                 next.failure = nextFailure;
             } else {
-                cellFill[cell] = nextCount;
                 next.filled += nextCount;
-                ++next.cells;
                 ++cellsUsed;
             }
         }
@@ -172,11 +168,11 @@ std::uint32_t CZipReadAhead::Next(char*& data) {
         wake = helperWaiting;
     }
     // The entry's first bytes, read ahead while the entry before was extracted.
-    if (adoptedCells > 0) {
-        --adoptedCells;
+    if (adoptedBytes > 0) {
+        const std::uint32_t count = std::min(blockSize, adoptedBytes);
+        adoptedBytes -= count;
         readerHoldsCell = true;
         data = Cell(cellHead);
-        const std::uint32_t count = cellFill[cellHead];
         lock.unlock();
         if (wake) changed.notify_all();
         return count;
@@ -218,7 +214,7 @@ void CZipReadAhead::Stop() {
 void CZipReadAhead::Discard() {
     Stop();
     next = NextEntry();
-    adoptedCells = 0;
+    adoptedBytes = 0;
     adoptedFailure = nullptr;
     readerHoldsCell = false;
     cellHead = cellsUsed = cellCount = 0;

@@ -53,7 +53,7 @@ class CZipReadAhead {
     // header) in blocks of blockSize, decrypted by crypto, which then follows the entry; next,
     // when given, is the entry expected after it. Neither the storage nor crypto may be used by
     // anyone else until Stop. False when no thread could be started: the caller then reads by
-    // itself from entry.start, crypto untouched.
+    // itself from entry.start, crypto as entry.keys.
     bool Start(CZipStorage& storage, CZipCrypto& crypto, const EntryData& entry,
                std::uint32_t blockSize, const EntryData* next);
     bool IsRunning() const { return worker.joinable(); }
@@ -72,13 +72,13 @@ class CZipReadAhead {
         std::uint32_t count = 0;
         std::exception_ptr failure;
     };
-    // The next entry's data decrypted so far, in the last `cells` cells of the queue.
+    // The next entry's data decrypted so far, in the last cells of the queue: every cell holds
+    // a whole block but the entry's last.
     struct NextEntry {
         bool active = false;
         EntryData entry;      // as given to Start
         CZipCrypto keys;      // after the bytes decrypted so far
         std::uint32_t filled = 0;
-        std::uint32_t cells = 0;
         std::exception_ptr failure;  // reading at filled failed; nothing follows
     };
 
@@ -86,6 +86,9 @@ class CZipReadAhead {
     bool AdoptNextEntry(const EntryData& entry) const;
     void PrepareCells();
     char* Cell(std::uint32_t index) { return cellBytes.GetBuffer() + index * blockSize; }
+    std::uint32_t CellsFor(std::uint32_t bytes) const {
+        return blockSize == 0 ? 0 : (bytes + blockSize - 1) / blockSize;
+    }
     // Under the mutex: whether the helper has work.
     bool RingHasRoom() const { return !finished && BlocksHeld() < kSlotCount; }
     bool NextHasRoom() const {
@@ -111,17 +114,16 @@ class CZipReadAhead {
     std::uint32_t blockSize = 0;
 
     // The queue of cells: cellsUsed cells from cellHead on, the one handed out last included
-    // while readerHoldsCell. The first adoptedCells after that one are the current entry's first
-    // bytes, read ahead while the entry before was extracted; the rest are the next entry's.
+    // while readerHoldsCell. The cells after that one that hold adoptedBytes are the current
+    // entry's first bytes, read ahead while the entry before was extracted; the rest are the
+    // next entry's.
     CZipAutoBuffer cellBytes;
     std::uint32_t cellCount = 0;
-    std::array<std::uint32_t, kNextEntryBytes / 4096> cellFill{};  // bytes in each cell; blocks
-                                                                   // under 4 KiB get fewer cells
     std::uint32_t cellHead = 0;
     std::uint32_t cellsUsed = 0;
     bool readerHoldsCell = false;
-    std::uint32_t adoptedCells = 0;
-    std::exception_ptr adoptedFailure;  // met right after the adopted cells
+    std::uint32_t adoptedBytes = 0;     // not handed out yet
+    std::exception_ptr adoptedFailure;  // met right after the adopted bytes
 
     NextEntry next;
     std::thread worker;

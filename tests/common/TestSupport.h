@@ -17,6 +17,13 @@ std::string SourcePath(const std::string& name);    // the checkout
 // Joins with the platform's separator.
 std::string Join(const std::string& folder, const std::string& name);
 
+// The argument-recording helper program in the tree's bin folder (tests/process/recordargs).
+#ifdef _WIN32
+constexpr char kRecorderProgram[] = "recordargs.exe";
+#else
+constexpr char kRecorderProgram[] = "recordargs";
+#endif
+
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);

@@ -17,11 +17,7 @@
 
 namespace {
 
-#ifdef _WIN32
-const char kRecorder[] = "recordargs.exe";
-#else
-const char kRecorder[] = "recordargs";
-#endif
+using testsupport::kRecorderProgram;
 
 // The pid the protected fixture archive was encrypted for (its password is the pid's MD5).
 const char kFixturePid[] = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
@@ -204,12 +200,12 @@ TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysNothing) {
 
 TEST_F(ExtractionRunTest, ProgramGetsQuotedArgumentsSourceLastAndItsExitCodeIsKept) {
     // The recorder lies beside the extraction folder; Run reaches it from there.
-    const std::string recorder = scratch / kRecorder;
-    std::filesystem::copy_file(testsupport::BinPath(kRecorder), recorder);
+    const std::string recorder = scratch / kRecorderProgram;
+    std::filesystem::copy_file(testsupport::BinPath(kRecorderProgram), recorder);
     const std::string record = scratch / "record.txt";
     RecordingLauncherApp launcher({"Z:\\somewhere\\package.exe", record, "7", "/S", "a b"});
     launcher.targetRoot = CorePath(scratch.Path());
-    EXPECT_EQ(RunPackage(Block(std::string("<Run>..\\") + kRecorder + "</Run>\r\n"),
+    EXPECT_EQ(RunPackage(Block(std::string("<Run>..\\") + kRecorderProgram + "</Run>\r\n"),
                          FixtureArchive("infozip-plain.zip")),
               0);
     EXPECT_EQ(launcher.exitCode, 7);
@@ -221,7 +217,7 @@ TEST_F(ExtractionRunTest, ProgramGetsQuotedArgumentsSourceLastAndItsExitCodeIsKe
     ASSERT_EQ(recorded.size(), 7u);
 #ifdef _WIN32
     // Every launcher argument but element 0, quoted, then the source argument, one space each.
-    EXPECT_EQ(recorded[0], "\"" + scratch.Path() + "\\vq_ext_temp_0\\..\\" + kRecorder + "\" \"" +
+    EXPECT_EQ(recorded[0], "\"" + scratch.Path() + "\\vq_ext_temp_0\\..\\" + kRecorderProgram + "\" \"" +
                                record + "\" \"7\" \"/S\" \"a b\" \"SFXSOURCE:" + packagePath +
                                "\" ");
 #endif

@@ -11,11 +11,7 @@ using testsupport::ScratchFolder;
 
 namespace {
 
-#ifdef _WIN32
-const char kRecorder[] = "recordargs.exe";
-#else
-const char kRecorder[] = "recordargs";
-#endif
+using testsupport::kRecorderProgram;
 
 struct Record {
     std::string commandLine, workingFolder;
@@ -53,7 +49,7 @@ TEST(ArgumentTextTest, LauncherArgumentsQuotedAndSourceArgumentLast) {
 TEST(RunProgramTest, ExitCodeComesBackAndWorkingFolderIsUsed) {
     ScratchFolder folder;
     std::string recordPath = folder / "record.txt";
-    EXPECT_EQ(RunProgram(testsupport::BinPath(kRecorder), RecorderArguments(recordPath, 3),
+    EXPECT_EQ(RunProgram(testsupport::BinPath(kRecorderProgram), RecorderArguments(recordPath, 3),
                          folder.Path(), true, 0),
               3);
     Record record = ReadRecord(recordPath);
@@ -66,13 +62,13 @@ TEST(RunProgramTest, ArgumentsWithSpacesArriveWholeAndTheSourceArgumentLast) {
     std::string arguments = BuildLauncherArguments(
         {"launcher", recordPath, "0", "two words", "/T:C:\\a folder\\x", ""});
     AppendSourceArgument(arguments, "C:\\packages\\my package.exe");
-    ASSERT_EQ(RunProgram(testsupport::BinPath(kRecorder), arguments, folder.Path(), true, 0), 0);
+    ASSERT_EQ(RunProgram(testsupport::BinPath(kRecorderProgram), arguments, folder.Path(), true, 0), 0);
     Record record = ReadRecord(recordPath);
     EXPECT_EQ(record.arguments,
               (std::vector<std::string>{recordPath, "0", "two words", "/T:C:\\a folder\\x", "",
                                         "SFXSOURCE:C:\\packages\\my package.exe"}));
 #ifdef _WIN32
-    EXPECT_EQ(record.commandLine, "\"" + testsupport::BinPath(kRecorder) + "\" " + arguments);
+    EXPECT_EQ(record.commandLine, "\"" + testsupport::BinPath(kRecorderProgram) + "\" " + arguments);
 #endif
 }
 
@@ -82,8 +78,8 @@ TEST(RunProgramTest, LongCommandLineStartsTheRightProgramWhole) {
     std::string longArgument(20000, 'q');
     std::string arguments =
         BuildLauncherArguments({"launcher", recordPath, "7", longArgument, "last"});
-    ASSERT_GT(BuildCommandLine(testsupport::BinPath(kRecorder), arguments).size(), 500u);
-    EXPECT_EQ(RunProgram(testsupport::BinPath(kRecorder), arguments, folder.Path(), true, 0), 7);
+    ASSERT_GT(BuildCommandLine(testsupport::BinPath(kRecorderProgram), arguments).size(), 500u);
+    EXPECT_EQ(RunProgram(testsupport::BinPath(kRecorderProgram), arguments, folder.Path(), true, 0), 7);
     Record record = ReadRecord(recordPath);
     EXPECT_EQ(record.arguments, (std::vector<std::string>{recordPath, "7", longArgument, "last"}));
 }
@@ -91,7 +87,7 @@ TEST(RunProgramTest, LongCommandLineStartsTheRightProgramWhole) {
 TEST(RunProgramTest, CommandLineOverTheSystemLimitStartsNothing) {
     ScratchFolder folder;
     std::string recordPath = folder / "record.txt";
-    std::string program = testsupport::BinPath(kRecorder);
+    std::string program = testsupport::BinPath(kRecorderProgram);
     // Built so that the whole line is exactly one character too long for the limit of 32767
     // characters with the terminating zero.
     std::string arguments = RecorderArguments(recordPath, 0);
