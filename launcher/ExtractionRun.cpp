@@ -8,12 +8,13 @@
 #include "cleanup/VQDeleteFiles.h"
 #include "launcher/LauncherApp.h"
 #include "launcher/PackageConfig.h"
+#include "launcher/RunFailure.h"
 #include "launcher/RunProgram.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/Dialog.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressCtrl.h"
-#include "platform/Text.h"
+#include "platform/SystemError.h"
 #include "platform/Window.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipException.h"
@@ -56,22 +57,6 @@ std::string BaseFolderOf(const std::string& folder) {
     return base;
 }
 
-// Separators unified and letters folded, so that "Sub/App.exe" and "sub\\app.exe" compare equal.
-std::string ComparablePath(const std::string& path) {
-    std::string result = platform::ToLowerMultibyte(path);
-    for (std::size_t i = 0; i < result.size(); i += platform::CharLength(result, i))
-        if (result[i] == '/') result[i] = '\\';
-    return result;
-}
-
-// Whether path names one of the paths, compared as the file system compares them.
-bool IsAmong(const std::string& path, const std::vector<std::string>& paths) {
-    const std::string wanted = ComparablePath(path);
-    for (const std::string& candidate : paths)
-        if (ComparablePath(candidate) == wanted) return true;
-    return false;
-}
-
 }  // namespace
 
 bool CSFEFileExtractor::DialogAlive() const {
@@ -83,15 +68,18 @@ std::string CSFEFileExtractor::MakeExtractionFolderName() {
     CLauncherApp* app = CLauncherApp::Current();
     std::string base = (app && !app->targetRoot.empty()) ? app->targetRoot : platform::TempFolder();
     base = BaseFolderOf(base);
+    folderError = 0;
     // The folder is reserved by creating it, so that launchers started at the same moment never
     // share one (one's clean-up would delete the other's program).
     for (unsigned number = 0;; ++number) {
         std::string candidate = base + "\\vq_ext_temp_" + std::to_string(number);
         if (platform::ReadAttributes(candidate) != platform::kInvalidAttributes) continue;
         if (platform::MakeFolder(candidate)) return candidate;
+        const std::uint32_t error = platform::LastSystemError();
         // Taken by someone else between the test and the creation: try the next number.
         if (platform::ReadAttributes(candidate) != platform::kInvalidAttributes) continue;
-        // The base folder cannot take it (read-only, missing): extraction will fail on its own.
+        // The base folder cannot take it (read-only, missing, full).
+        folderError = error != 0 ? error : kExitPathNotFound;
         return candidate;
     }
 }
@@ -108,8 +96,15 @@ int CSFEFileExtractor::ExtractAndRun() {
 int CSFEFileExtractor::Run() {
     std::optional<CWaitCursor> waitCursor(std::in_place);
     CLauncherApp* app = CLauncherApp::Current();
+    // The first failure decides the exit code; later ones only add to what is left to tell.
+    int failureCode = 0;
+    auto failWith = [&failureCode](int code) {
+        if (failureCode == 0) failureCode = code;
+    };
 
-    const RunSettings settings = ReadRunSettings(FindDataSegment());
+    const std::optional<std::string> block = ReadConfigurationBlock();
+    if (!block) failWith(kExitFileCorrupt);
+    const RunSettings settings = ReadRunSettings(block.value_or(std::string()));
     if (DialogAlive())
         platform::SetWindowTextOf(dialog->GetSafeHwnd(),
                                   settings.title.empty() ? kDefaultCaption : settings.title);
@@ -121,6 +116,8 @@ int CSFEFileExtractor::Run() {
     } catch (const CException& failure) {
         ReportArchiveOpenFailure(failure);
         platform::RemoveFolder(folder);
+        failWith(kExitFileCorrupt);
+        if (app) app->exitCode = failureCode;
         // The run ends the application here too, so a popup does not stay open waiting.
         waitCursor.reset();
         platform::PostQuitRequest(0);
@@ -128,7 +125,10 @@ int CSFEFileExtractor::Run() {
     }
     if (callback) archive.SetActionCallback(callback, CallbackExtract);
 
-    const std::vector<std::string> failedFiles = ExtractEntries(archive, settings, folder);
+    if (folderError != 0) failWith(static_cast<int>(folderError));
+    // Nothing is extracted from a package whose configuration could not be read: its program
+    // and its password are unknown.
+    if (failureCode == 0) failWith(ExtractEntries(archive, settings, folder));
 
     try {
         archive.CloseArchive(CZipArchive::afterNothing, false);
@@ -138,19 +138,18 @@ int CSFEFileExtractor::Run() {
     }
 
     bool programStarted = false;
-    if (!settings.run.empty() && *cancelFlag == 0) {
+    if (failureCode == 0 && !settings.run.empty() && *cancelFlag == 0) {
         if (DialogAlive()) platform::ShowWindowHidden(dialog->GetSafeHwnd());
         const std::string programPath = folder + "\\" + settings.run;
-        std::string argumentText =
-            BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
-        // A program whose own entry failed (cut short by a full disk, a CRC mismatch) would be a
-        // damaged file: it is not started.
-        if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes &&
-            !IsAmong(programPath, failedFiles)) {
+        if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
+            std::string argumentText =
+                BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
             AppendSourceArgument(argumentText, modulePath);
             const int programExit = RunProgram(programPath, argumentText, folder, true, 0);
             if (app) app->exitCode = programExit;
             programStarted = true;
+        } else {
+            failWith(kExitProgramNotFound);
         }
     }
 
@@ -160,20 +159,20 @@ int CSFEFileExtractor::Run() {
     waitCursor.reset();
 
     if (*cancelFlag != 0) {
+        if (!programStarted) failWith(kExitCancelled);
         platform::IUserInterface& ui =
             app ? app->UserInterface() : platform::SystemUserInterface();
         ui.ShowMessageBox("Extraction Cancelled", "Status",
                           platform::kMessageBoxOk | platform::kIconExclamation,
                           DialogAlive() ? dialog->GetSafeHwnd() : nullptr);
     }
+    if (app && !programStarted) app->exitCode = failureCode;
     platform::PostQuitRequest(0);
     return 0;
 }
 
-std::vector<std::string> CSFEFileExtractor::ExtractEntries(CZipArchive& archive,
-                                                           const RunSettings& settings,
-                                                           const std::string& folder) {
-    std::vector<std::string> failedFiles;
+int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& settings,
+                                      const std::string& folder) {
     CZipFileHeader header;
     std::uint64_t totalBytes = 0;
     for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
@@ -184,16 +183,18 @@ std::vector<std::string> CSFEFileExtractor::ExtractEntries(CZipArchive& archive,
 
     for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
         archive.GetEntryInfo(header, index);
-        bool extracted = false;
         try {
             if (settings.usePassword != 0)
                 archive.SetArchivePassword(settings.archivePassword.c_str());
-            extracted = archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes);
-        } catch (const CException&) {
-            // A failed entry is skipped without a word; the next one is tried.
+            if (!archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes))
+                throw CZipException(CZipException::badZipFile, header.GetEntryName());
+        } catch (const CException& failure) {
+            // A stop the user asked for is a cancel, not a damaged package.
+            if (*cancelFlag != 0) return 0;
+            // A damaged package is not run in part: the first failed entry ends the extraction.
+            if (DialogAlive()) AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
+            return ExitCodeOfEntryFailure(failure);
         }
-        if (!extracted && !header.IsFolder())
-            failedFiles.push_back(archive.BuildTargetPath(header.GetEntryName(), folder, true));
     }
-    return failedFiles;
+    return 0;
 }

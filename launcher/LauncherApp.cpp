@@ -21,8 +21,13 @@ bool CLauncherApp::StartUp() {
     if (!target.empty()) {
         // The first three characters go whatever they are: the switch need not start the argument.
         std::string folder = target.size() > 3 ? target.substr(3) : std::string();
+        // Made absolute and backslashed once, so that the program's folder, the clean-up's
+        // drive rule and the folder's name all see the same path whatever form was typed.
         if (!folder.empty() && platform::ReadAttributes(folder) != platform::kInvalidAttributes)
-            targetRoot = folder + "\\";
+            folder = platform::FullPath(folder);
+        else
+            folder.clear();
+        if (!folder.empty()) targetRoot = folder + "\\";
     }
     silent = FindArgument("/S").empty() ? 0 : 1;
 

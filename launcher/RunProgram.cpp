@@ -40,13 +40,33 @@ int RunProgram(const std::string& programPath, const std::string& argumentText,
     return static_cast<int>(process.ExitCode());
 }
 
+std::string QuoteArgument(const std::string& argument) {
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count literally unless a quotation mark follows them: then each is doubled
+        // and the mark itself escaped.
+        if (c == '"') backslashes = backslashes * 2 + 1;
+        quoted.append(backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    // Doubled before the closing mark, so that "C:\Out\" does not escape it.
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+}
+
 std::string BuildLauncherArguments(const std::vector<std::string>& argumentVector) {
     std::string text;
     for (std::size_t i = 1; i < argumentVector.size(); ++i)
-        text += "\"" + argumentVector[i] + "\" ";
+        text += QuoteArgument(argumentVector[i]) + " ";
     return text;
 }
 
 void AppendSourceArgument(std::string& argumentText, const std::string& modulePath) {
-    argumentText += "\"SFXSOURCE:" + modulePath + "\" ";
+    argumentText += QuoteArgument("SFXSOURCE:" + modulePath) + " ";
 }

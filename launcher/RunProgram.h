@@ -20,9 +20,14 @@ int RunProgram(const std::string& programPath, const std::string& argumentText,
 // the bare program path when there is no argument text.
 std::string BuildCommandLine(const std::string& programPath, const std::string& argumentText);
 
-// The launcher's own arguments (argumentVector without its element 0), each in quotation marks
-// and followed by one space; nothing inside them is escaped.
+// An argument in quotation marks, escaped by the C runtime's splitting rules so that the program
+// gets it back unchanged: quotation marks inside are escaped, and backslashes before one of them
+// or before the closing mark are doubled. Other text is copied as it is.
+std::string QuoteArgument(const std::string& argument);
+
+// The launcher's own arguments (argumentVector without its element 0), each quoted by
+// QuoteArgument and followed by one space.
 std::string BuildLauncherArguments(const std::vector<std::string>& argumentVector);
 // Appends the argument that tells the program where it came from: "SFXSOURCE:<modulePath>"
-// in quotation marks, then one space.
+// quoted by QuoteArgument, then one space.
 void AppendSourceArgument(std::string& argumentText, const std::string& modulePath);

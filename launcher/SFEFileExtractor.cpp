@@ -15,19 +15,23 @@ CSFEFileExtractor::CSFEFileExtractor(std::string packagePath)
     : modulePath(std::move(packagePath)) {}
 
 std::string CSFEFileExtractor::FindDataSegment() {
+    return ReadConfigurationBlock().value_or(std::string());
+}
+
+std::optional<std::string> CSFEFileExtractor::ReadConfigurationBlock() {
     CWaitCursor waitCursor;
     CFile file;
-    if (!file.TryOpen(modulePath, CFile::modeRead | CFile::shareDenyWrite)) return {};
+    if (!file.TryOpen(modulePath, CFile::modeRead | CFile::shareDenyWrite)) return std::nullopt;
     DataSegmentLocation location;
     try {
         location = LocateDataSegment(file);
     } catch (const CFileException&) {
         // A file that opens but cannot be read counts as one that cannot be opened.
-        return {};
+        return std::nullopt;
     }
     if (!location.found) {
         AppMessageBox("Data segment not found.");
-        return {};
+        return std::nullopt;
     }
     return location.blockText;
 }

@@ -2,8 +2,9 @@
 // the clean-up, and answers start-up's popup question.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 class CDialog;
 class CProgressCtrl;
@@ -29,10 +30,10 @@ class CSFEFileExtractor {
     bool IsProgressHidden();
 
     // The whole run (see ExtractionRun.cpp): 0 after a run that went to its end, 2 when the
-    // archive could not be opened.
+    // archive could not be opened. The application's exitCode tells how it ended.
     int ExtractAndRun();
     // A fresh extraction folder below the temporary folder or "/T:", created at once so that no
-    // other launcher can take it.
+    // other launcher can take it. When it cannot be created, folderError holds the system's code.
     std::string MakeExtractionFolderName();
 
     std::string modulePath;
@@ -42,10 +43,16 @@ class CSFEFileExtractor {
     CProgressCtrl* progressBar = nullptr;
     int* cancelFlag = nullptr;
 
+    std::uint32_t folderError = 0;
+
 private:
     int Run();
-    // Extracts every entry; returns the target paths of the file entries that failed.
-    std::vector<std::string> ExtractEntries(CZipArchive& archive, const RunSettings& settings,
-                                            const std::string& folder);
+    // The configuration block, or nothing when the file cannot be read or holds no data segment
+    // (the latter shows "Data segment not found.").
+    std::optional<std::string> ReadConfigurationBlock();
+    // Extracts every entry until the first one that fails or the user cancels; returns the exit
+    // code of that failure, 0 when every entry was extracted or the run was cancelled.
+    int ExtractEntries(CZipArchive& archive, const RunSettings& settings,
+                       const std::string& folder);
     bool DialogAlive() const;
 };

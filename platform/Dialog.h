@@ -13,8 +13,12 @@ public:
     CDialog(const CDialog&) = delete;
     CDialog& operator=(const CDialog&) = delete;
 
+    // What DoModal returns when the window cannot be created (no display, no window station).
+    static constexpr std::intptr_t kNotCreated = -1;
+
     // Creates the window, makes it the application's main window, and runs the modal loop until
-    // EndDialog or a quit request (whose code the application keeps). Returns the end code.
+    // EndDialog or a quit request (whose code the application keeps). Returns the end code, or
+    // kNotCreated.
     std::intptr_t DoModal();
     void EndDialog(std::intptr_t result);
 

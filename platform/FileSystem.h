@@ -40,6 +40,10 @@ bool PathExists(const std::string& path);
 // Sets modification and access time (seconds since 1970, UTC); false on failure.
 bool SetFileTimes(const std::string& path, std::int64_t modified, std::int64_t accessed);
 
+// The path made absolute against the current folder, with the system's separators ("C:/a",
+// "\\a" and "a" all come back rooted and with backslashes on Windows); empty on failure.
+std::string FullPath(const std::string& path);
+
 // The current working folder, and changing it; false on failure.
 bool GetCurrentFolder(std::string& folder);
 bool SetCurrentFolder(const std::string& folder);

@@ -29,16 +29,29 @@ public:
 protected:
     void RunWithPopup() override {
         CLauncherDlg popup;
-        popup.DoModal();
+        // No window station or no display: the popup cannot be made, and the run goes on
+        // without it rather than not at all.
+        if (popup.DoModal() == CDialog::kNotCreated) CLauncherApp::RunWithPopup();
     }
 };
+
+// Load system DLLs from the system folder only, never from the package's own folder (a
+// downloads folder may hold planted DLLs). The call is looked up because Vista and Windows 7
+// without its loader update lack it; there the current folder at least leaves the search.
+void RestrictDllSearch() {
+    using SetDefaultDirectories = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    // Through void(*)(): the one function pointer type GCC lets any other be cast from.
+    const auto setDefaultDirectories = reinterpret_cast<SetDefaultDirectories>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (setDefaultDirectories == nullptr || !setDefaultDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        SetDllDirectoryA("");
+}
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // Load system DLLs from the system folder only, never from the package's own folder
-    // (a downloads folder may hold planted DLLs).
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    RestrictDllSearch();
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 

@@ -5,4 +5,4 @@ CDialog::~CDialog() = default;
 
 platform::WindowHandle CDialog::GetDlgItem(int) const { return nullptr; }
 
-std::intptr_t CDialog::DoModal() { return -1; }
+std::intptr_t CDialog::DoModal() { return kNotCreated; }

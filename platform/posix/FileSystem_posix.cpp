@@ -8,7 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
+
 
 #include "platform/FileSystem.h"
 #include "platform/posix/NativePath.h"
@@ -90,6 +92,15 @@ bool GetCurrentFolder(std::string& folder) {
         if (errno != ERANGE) return false;
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string FullPath(const std::string& path) {
+    std::string folder;
+    if (!GetCurrentFolder(folder)) return {};
+    std::string full = (std::filesystem::path(folder) / NativePath(path)).lexically_normal();
+    // "a/." normalises to "a/"; Windows gives "a" for it.
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    return full;
 }
 
 bool SetCurrentFolder(const std::string& folder) {

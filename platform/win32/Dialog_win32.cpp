@@ -48,7 +48,7 @@ std::intptr_t CDialog::DoModal() {
     HWND hwnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId),
                                    static_cast<HWND>(parent), DialogProcedure::Handle,
                                    reinterpret_cast<LPARAM>(this));
-    if (!hwnd) return -1;
+    if (!hwnd) return kNotCreated;
     window = hwnd;
     if (app) app->mainWindow = hwnd;
     // The modal loop: it ends on EndDialog or on the quit request, which it leaves with the

@@ -83,6 +83,20 @@ bool GetCurrentFolder(std::string& folder) {
     return true;
 }
 
+std::string FullPath(const std::string& path) {
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+        DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                        buffer.data(), nullptr);
+        if (length == 0) return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(length + 1);
+    }
+}
+
 bool SetCurrentFolder(const std::string& folder) {
     return SetCurrentDirectoryA(folder.c_str()) != 0;
 }

@@ -10,6 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "launcher/LauncherApp.h"
+#include "launcher/RunFailure.h"
 #include "LauncherTestSupport.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/Application.h"
@@ -152,6 +153,7 @@ TEST_F(ExtractionRunTest, PasswordOnlyWhenUsePwAsksAndThePidIsRight) {
         {"<UsePW>0</UsePW>\r\n<pid>%PID%</pid>\r\n", false},  // no password given at all
         {"<UsePW>yes</UsePW>\r\n<pid>%PID%</pid>\r\n", false},
     };
+    const std::uint32_t allBytes = 24u + 108894u + 16u;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.children);
         callback = RecordingCallback();
@@ -159,27 +161,29 @@ TEST_F(ExtractionRunTest, PasswordOnlyWhenUsePwAsksAndThePidIsRight) {
         std::string children = c.children;
         const auto at = children.find("%PID%");
         if (at != std::string::npos) children.replace(at, 5, kFixturePid);
-        // setup.exe is no program: had it been extracted, its start would fail with an error
-        // code as exit code. Not extracted, nothing is started and the exit code stays 0.
+        // setup.exe is no program: had it been extracted, its start would fail with a system
+        // error code as exit code. Not extracted, the run ends at the first entry.
         EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n" + children),
                              FixtureArchive("infozip-protected.zip")),
                   0);
         if (c.extracted) {
-            EXPECT_EQ(callback.bytesWritten, 24u + 108894u + 16u);
+            EXPECT_EQ(callback.bytesWritten, allBytes);
             EXPECT_NE(app.exitCode, 0);
+            EXPECT_NE(app.exitCode, kExitInvalidPassword);
         } else {
             // One wrong password in 256 passes an entry's check byte (the fixture's encryption
-            // headers are random); that entry then fails its CRC. Either way no entry ends.
-            EXPECT_LT(callback.bytesWritten, 24u + 108894u + 16u);
+            // headers are random); that entry then fails its CRC and reads as damaged.
+            EXPECT_LT(callback.bytesWritten, allBytes);
             EXPECT_TRUE(callback.ended.empty());
-            EXPECT_EQ(app.exitCode, 0);
+            EXPECT_TRUE(app.exitCode == kExitInvalidPassword || app.exitCode == kExitFileCorrupt)
+                << app.exitCode;
         }
         EXPECT_TRUE(app.ui.shown.empty());
         ExpectNothingLeft();
     }
 }
 
-TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysNothing) {
+TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysSoThroughTheExitCode) {
     for (const char* run : {"nothere.exe", "docs\\nothere.exe", "empty"}) {
         SCOPED_TRACE(run);
         callback = RecordingCallback();
@@ -192,7 +196,7 @@ TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysNothing) {
         if (std::string(run) == "empty")
             EXPECT_NE(app.exitCode, 0);
         else
-            EXPECT_EQ(app.exitCode, 0);
+            EXPECT_EQ(app.exitCode, kExitProgramNotFound);
         EXPECT_TRUE(app.ui.shown.empty());
         ExpectNothingLeft();
     }
@@ -249,7 +253,7 @@ TEST_F(ExtractionRunTest, ArchiveThatCannotBeOpenedIsReportedAndLeavesNoFolder) 
         EXPECT_EQ(app.ui.shown[0].caption, "setup");
         EXPECT_EQ(app.ui.shown[0].style, platform::kMessageBoxOk | platform::kIconExclamation);
         EXPECT_TRUE(callback.ended.empty());
-        EXPECT_EQ(app.exitCode, 0);
+        EXPECT_EQ(app.exitCode, kExitFileCorrupt);
         EXPECT_FALSE(app.ui.waitCursorOn);
         ExpectNothingLeft();
     }
@@ -270,7 +274,7 @@ TEST_F(ExtractionRunTest, CancelledRunExtractsNothingMoreStartsNothingAndSaysSo)
         EXPECT_EQ(EndedNames(),
                   duringExtraction ? std::vector<std::string>{"readme.txt"}
                                    : std::vector<std::string>{});
-        EXPECT_EQ(app.exitCode, 0);  // setup.exe, no program, was never tried
+        EXPECT_EQ(app.exitCode, kExitCancelled);  // setup.exe, no program, was never tried
         ASSERT_EQ(app.ui.shown.size(), 1u);
         EXPECT_EQ(app.ui.shown[0].text, "Extraction Cancelled");
         EXPECT_EQ(app.ui.shown[0].caption, "Status");
@@ -292,7 +296,53 @@ TEST_F(ExtractionRunTest, ProgramWhoseEntryFailedIsNotStarted) {
         const std::string archive =
             testsupport::ReadWholeFile(testsupport::Join(testsupport::FixturePath("zip"), c.archive));
         EXPECT_EQ(RunPackage(Block("<Run>hello.txt</Run>\r\n"), archive), 0);
-        EXPECT_EQ(app.exitCode != 0, c.startTried);
+        if (c.startTried) {
+            EXPECT_NE(app.exitCode, 0);
+            EXPECT_NE(app.exitCode, kExitFileCorrupt);
+        } else {
+            EXPECT_EQ(app.exitCode, kExitFileCorrupt);
+        }
+        EXPECT_TRUE(app.ui.shown.empty());  // no popup, so nothing is said but the exit code
         ExpectNothingLeft();
     }
+}
+
+TEST_F(ExtractionRunTest, DamagedEntryEndsTheExtractionBeforeAnyLaterEntry) {
+    // The protected fixture's first entry is damaged inside its data: the run ends there, so
+    // neither the later entries nor the program (which would otherwise be tried) get anywhere.
+    std::string archive = FixtureArchive("infozip-plain.zip");
+    const auto local = archive.find(std::string("PK\x03\x04", 4));
+    ASSERT_NE(local, std::string::npos);
+    const std::size_t nameLength = static_cast<unsigned char>(archive[local + 26]) |
+                                   static_cast<unsigned char>(archive[local + 27]) << 8;
+    const std::size_t extraLength = static_cast<unsigned char>(archive[local + 28]) |
+                                    static_cast<unsigned char>(archive[local + 29]) << 8;
+    archive[local + 30 + nameLength + extraLength] ^= 0x55;  // readme.txt's first data byte
+    EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n"), archive), 0);
+    EXPECT_TRUE(callback.ended.empty());
+    EXPECT_EQ(app.exitCode, kExitFileCorrupt);
+    ExpectNothingLeft();
+}
+
+TEST_F(ExtractionRunTest, PackageWithoutDataSegmentIsCorrupt) {
+    testsupport::WriteWholeFile(packagePath, std::string(100000, 'I') +
+                                                 FixtureArchive("infozip-plain.zip"));
+    CSFEFileExtractor driver(packagePath);
+    driver.callback = &callback;
+    EXPECT_EQ(driver.ExtractAndRun(), 0);
+    ASSERT_EQ(app.ui.shown.size(), 1u);
+    EXPECT_EQ(app.ui.shown[0].text, "Data segment not found.");
+    EXPECT_TRUE(callback.ended.empty());  // no configuration: nothing is extracted
+    EXPECT_EQ(app.exitCode, kExitFileCorrupt);
+    ExpectNothingLeft();
+}
+
+TEST_F(ExtractionRunTest, BaseFolderThatCannotTakeTheExtractionFolderGivesTheSystemsCode) {
+    app.targetRoot = CorePath(scratch / "missing") + "\\";
+    EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n"), FixtureArchive("infozip-plain.zip")),
+              0);
+    EXPECT_TRUE(callback.ended.empty());
+    EXPECT_NE(app.exitCode, 0);
+    EXPECT_NE(app.exitCode, kExitFileCorrupt);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "missing"));
 }

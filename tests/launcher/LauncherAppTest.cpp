@@ -2,11 +2,14 @@
 // naming of the extraction folder below the "/T:" folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
 #include "common/TestSupport.h"
 #include "launcher/LauncherApp.h"
+#include "launcher/RunFailure.h"
 #include "LauncherTestSupport.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/FileSystem.h"
@@ -48,6 +51,9 @@ TEST(FindArgumentTest, FirstArgumentContainingTheSwitchInUpperCase) {
 TEST(StartUpTest, TargetSwitchSetsTheBaseFolderOnlyWhenItExists) {
     testsupport::ScratchFolder scratch;
     const std::string missing = scratch / "missing";
+    // The forms users type: relative, with "." and "..", with a trailing separator. Each comes
+    // back absolute, so that the clean-up accepts the folder it made.
+    const std::string relative = std::filesystem::relative(scratch.Path()).string();
     const struct {
         std::vector<std::string> switches;
         std::string targetRoot;
@@ -61,6 +67,9 @@ TEST(StartUpTest, TargetSwitchSetsTheBaseFolderOnlyWhenItExists) {
         {{"/T:" + missing, "/T:" + scratch.Path()}, ""},
         {{"/T:"}, ""},
         {{}, ""},
+        {{"/T:" + relative}, WithBackslash(scratch.Path())},
+        {{"/T:" + relative + "/."}, WithBackslash(scratch.Path())},
+        {{"/T:" + relative + "/../" + std::filesystem::path(scratch.Path()).filename().string()}, WithBackslash(scratch.Path())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switches.empty() ? "none" : c.switches[0]);
@@ -71,7 +80,7 @@ TEST(StartUpTest, TargetSwitchSetsTheBaseFolderOnlyWhenItExists) {
         EXPECT_FALSE(app.StartUp());
         EXPECT_EQ(app.targetRoot, c.targetRoot);
         EXPECT_EQ(app.silent, 1);
-        EXPECT_EQ(app.exitCode, 0);
+        EXPECT_EQ(app.exitCode, kExitFileCorrupt);  // no data segment in this binary
     }
     // The failed runs left no extraction folder behind in the "/T:" folder.
     EXPECT_FALSE(testsupport::Exists(scratch / "vq_ext_temp_0"));
