@@ -3,6 +3,7 @@
 
 #include "cleanup/CleanupUtilities.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 #include "platform/Text.h"
 
 namespace {
@@ -112,8 +113,30 @@ void CVQDeleteFiles::BuildFileList() {
 }
 
 bool CVQDeleteFiles::DeleteOneFile(const std::string& path) {
-    if (useRecycleBin) return platform::RecycleFile(path) == 0;
-    return platform::RemoveFile(path);
+    if (!useRecycleBin) return platform::RemoveFile(path);
+    int code = platform::RecycleFile(path);
+    if (code != 0) platform::SetLastSystemError(static_cast<std::uint32_t>(code));
+    return code == 0;
+}
+
+bool CVQDeleteFiles::IsAlreadyGone() const {
+    return continueOnError && platform::IsMissingPathError(platform::LastSystemError());
+}
+
+// Reads, resets and deletes one listed file. With continueOnError a file that vanished since the
+// listing counts as deleted, and a failure to reset its attributes still lets the deletion try.
+CVQDeleteFiles::FileOutcome CVQDeleteFiles::DeleteListedFile(const std::string& path) {
+    std::uint32_t attributes = platform::ReadAttributes(path);
+    if (attributes == platform::kInvalidAttributes)
+        return IsAlreadyGone() ? FileOutcome::alreadyGone : FileOutcome::failed;
+    if (!includeHidden && (attributes & (platform::kAttributeHidden | platform::kAttributeSystem)))
+        return FileOutcome::leftInPlace;
+    if (!platform::WriteAttributes(path, platform::kAttributeNormal)) {
+        if (IsAlreadyGone()) return FileOutcome::alreadyGone;
+        if (!continueOnError) return FileOutcome::failed;
+    }
+    if (DeleteOneFile(path)) return FileOutcome::deleted;
+    return IsAlreadyGone() ? FileOutcome::alreadyGone : FileOutcome::failed;
 }
 
 // File pass, then folder pass, over the list in its order (a folder before its contents).
@@ -139,37 +162,25 @@ bool CVQDeleteFiles::DeleteFiles() {
             keepGoing = false;
             continue;
         }
-        std::uint32_t attributes = platform::ReadAttributes(record.path);
-        if (attributes == platform::kInvalidAttributes) {
-            result = false;
-            keepGoing = false;
-            Log("Delete failed");
-            continue;
-        }
-        if (!includeHidden &&
-            (attributes & (platform::kAttributeHidden | platform::kAttributeSystem))) {
-            // Left in place and out of the count; the counts stay in step so the bar never
-            // passes its end.
+        const FileOutcome outcome = DeleteListedFile(record.path);
+        switch (outcome) {
+        case FileOutcome::deleted:
+        case FileOutcome::alreadyGone:
+            Log(outcome == FileOutcome::deleted ? "Delete successful" : "Already deleted");
+            if (removeEmptyFolders) RemoveEmptyParent(record.path);
+            break;
+        case FileOutcome::leftInPlace:
+            // Hidden and left out of the count; the counts stay in step so the bar never passes
+            // its end.
             --totalCount;
             --doneCount;
-            continue;
-        }
-        if (!platform::WriteAttributes(record.path, platform::kAttributeNormal)) {
-            result = false;
-            if (!continueOnError) {
-                keepGoing = false;
-                Log("Delete failed");
-                continue;
-            }
-        }
-        if (!DeleteOneFile(record.path)) {
+            break;
+        case FileOutcome::failed:
             Log("Delete failed");
             result = false;
             if (!continueOnError) keepGoing = false;
             failedPaths += "," + record.path;
-        } else {
-            Log("Delete successful");
-            if (removeEmptyFolders) RemoveEmptyParent(record.path);
+            break;
         }
     }
 

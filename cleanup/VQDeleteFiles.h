@@ -54,8 +54,13 @@ public:
     bool pumpMessages = true;
 
 private:
+    enum class FileOutcome { deleted, alreadyGone, leftInPlace, failed };
+
     bool IsControlAlive(platform::WindowHandle window) const;
+    FileOutcome DeleteListedFile(const std::string& path);
     bool DeleteOneFile(const std::string& path);
+    // After a failed call: with continueOnError, whether the path no longer exists.
+    bool IsAlreadyGone() const;
 
     IControlWindows* controlWindows = &SystemControlWindows();
 };

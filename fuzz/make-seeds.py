@@ -13,7 +13,7 @@ def add(kind, name, data):
         out.write(data)
 
 archives = []
-for root in (os.path.join(fixtures), os.path.join(top, '..', 'shared', 'corpus', 'zip')):
+for root in (os.path.join(fixtures), os.path.join(top, 'tests', 'corpus', 'zip')):
     for folder, _, names in os.walk(root):
         for name in sorted(names):
             path = os.path.join(folder, name)

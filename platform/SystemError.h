@@ -10,6 +10,9 @@ namespace platform {
 std::uint32_t LastSystemError();
 void SetLastSystemError(std::uint32_t code);
 
+// True when a code says that a path does not exist: the file, or a folder on its way, is missing.
+bool IsMissingPathError(std::uint32_t code);
+
 // The runtime library's current error number (errno) and setting it.
 int RuntimeErrorNumber();
 void SetRuntimeErrorNumber(int value);

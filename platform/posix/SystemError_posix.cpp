@@ -8,6 +8,7 @@ namespace platform {
 
 std::uint32_t LastSystemError() { return static_cast<std::uint32_t>(errno); }
 void SetLastSystemError(std::uint32_t code) { errno = static_cast<int>(code); }
+bool IsMissingPathError(std::uint32_t code) { return code == ENOENT || code == ENOTDIR; }
 int RuntimeErrorNumber() { return errno; }
 void SetRuntimeErrorNumber(int value) { errno = value; }
 

@@ -1,5 +1,7 @@
-// Folder listing over FindFirstFileA/FindNextFileA.
+// Folder listing over FindFirstFileA/FindNextFileA, and resolved paths.
 #include <windows.h>
+
+#include <memory>
 
 #include "platform/DirectoryListing.h"
 
@@ -38,15 +40,42 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryItem>& items) {
         if (name == "." || name == "..") continue;
         DirectoryItem item;
         item.name = name;
-        item.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        item.type = isFolder ? ItemType::folder : ItemType::file;
+        item.isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         item.sizeBytes =
-            item.isFolder ? 0 : (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            isFolder ? 0
+                     : (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         item.modified = (static_cast<FileTime>(found.ftLastWriteTime.dwHighDateTime) << 32) |
                         found.ftLastWriteTime.dwLowDateTime;
         item.attributes = found.dwFileAttributes;
         items.push_back(std::move(item));
     } while (FindNextFileA(search.Get(), &found));
     return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+std::string ResolvedPath(const std::string& path) {
+    // Backup semantics let a folder be opened; no access is asked for, only the handle's name.
+    HANDLE opened =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return {};
+    std::unique_ptr<void, decltype(&CloseHandle)> handle(opened, &CloseHandle);
+    std::string resolved(MAX_PATH, '\0');
+    for (;;) {
+        DWORD length = GetFinalPathNameByHandleA(
+            handle.get(), &resolved[0], static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
+        if (length == 0) return {};
+        if (length < resolved.size()) {
+            resolved.resize(length);
+            break;
+        }
+        resolved.resize(length);  // the size needed, terminator included
+    }
+    const std::string longPrefix = "\\\\?\\";
+    if (resolved.compare(0, longPrefix.size(), longPrefix) == 0)
+        resolved.erase(0, longPrefix.size());
+    return resolved;
 }
 
 }  // namespace platform

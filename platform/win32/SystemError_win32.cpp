@@ -9,6 +9,9 @@ namespace platform {
 
 std::uint32_t LastSystemError() { return GetLastError(); }
 void SetLastSystemError(std::uint32_t code) { SetLastError(code); }
+bool IsMissingPathError(std::uint32_t code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
 int RuntimeErrorNumber() { return errno; }
 void SetRuntimeErrorNumber(int value) { errno = value; }
 

@@ -2,6 +2,8 @@
 // recording stand-in for the controls a run drives.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,14 @@ inline std::string CorePath(const std::string& hostPath) {
         if (c == '/') c = '\\';
     if (!hostPath.empty() && hostPath[0] == '/') result = "\\" + result;
     return result;
+}
+
+// A core path back in the form the host's library reads ("//tmp/..." natively).
+inline std::filesystem::path HostPath(std::string corePath) {
+#ifndef _WIN32
+    std::replace(corePath.begin(), corePath.end(), '\\', '/');
+#endif
+    return std::filesystem::u8path(corePath);
 }
 
 // A folder tree under a scratch folder, written and inspected with core paths.

@@ -287,13 +287,7 @@ TEST(DeleteAllTest, LinkedFolderIsRemovedButWhatItPointsToIsKept) {
     Tree tree;
     tree.AddFile("elsewhere\\precious.txt");
     tree.AddFolder("t");
-    // The tree's paths back in the form the host's library reads ("//tmp/..." natively).
-    auto host = [](std::string path) {
-#ifndef _WIN32
-        std::replace(path.begin(), path.end(), '\\', '/');
-#endif
-        return std::filesystem::u8path(path);
-    };
+    auto host = cleanuptest::HostPath;
     std::error_code error;
     std::filesystem::create_directory_symlink(host(tree / "elsewhere"), host(tree / "t\\link"),
                                               error);
@@ -303,4 +297,75 @@ TEST(DeleteAllTest, LinkedFolderIsRemovedButWhatItPointsToIsKept) {
     deletion.DeleteAll(false);
     EXPECT_TRUE(tree.Has("elsewhere\\precious.txt"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(host(tree / "t\\link"))));
+}
+
+namespace {
+
+// Lists the tree as DeleteAll would, runs change (the world moving on), then deletes the list.
+template <typename Change>
+bool DeleteListedAfter(CVQDeleteFiles& deletion, Change change) {
+    EXPECT_TRUE(deletion.ValidateSource());
+    deletion.BuildFileList();
+    change();
+    return deletion.DeleteFiles();
+}
+
+}  // namespace
+
+// A file removed between the listing and its deletion: alone, or with the folder that held it.
+TEST(DeleteFilesTest, FilesGoneSinceTheListingCountAsDeletedWithContinueOnError) {
+    struct Case {
+        const char* removed;  // relative to the tree
+        const char* listedPath;
+    } cases[] = {
+        {"t\\a\\gone.txt", "t\\a\\gone.txt"},
+        {"t\\a", "t\\a\\gone.txt"},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        for (const char* name : {"t\\a\\gone.txt", "t\\b\\one.txt", "t\\c.txt", "t\\d\\e\\f.txt"})
+            tree.AddFile(name);
+        LoggingDeleteFiles deletion;
+        UseLauncherOptions(deletion, tree / "t");
+        EXPECT_TRUE(DeleteListedAfter(deletion, [&] {
+            std::filesystem::remove_all(cleanuptest::HostPath(tree / c.removed));
+        })) << c.removed;
+        EXPECT_EQ(deletion.failedPaths, "") << c.removed;
+        for (const char* gone : {"t\\a", "t\\b", "t\\c.txt", "t\\d"})
+            EXPECT_FALSE(tree.Has(gone)) << gone << " after removing " << c.removed;
+        auto listed = std::find(deletion.lines.begin(), deletion.lines.end(), tree / c.listedPath);
+        ASSERT_NE(listed, deletion.lines.end()) << c.removed;
+        EXPECT_EQ(*(listed + 1), "Already deleted") << c.removed;
+    }
+}
+
+TEST(DeleteFilesTest, FileGoneSinceTheListingStillEndsTheRunWithoutContinueOnError) {
+    Tree tree;
+    tree.AddFile("t\\gone.txt");
+    tree.AddFolder("t\\empty");
+    LoggingDeleteFiles deletion;
+    UseLauncherOptions(deletion, tree / "t");
+    deletion.continueOnError = false;
+    EXPECT_FALSE(DeleteListedAfter(
+        deletion, [&] { std::filesystem::remove(cleanuptest::HostPath(tree / "t\\gone.txt")); }));
+    EXPECT_EQ(deletion.failedPaths, tree / "t\\gone.txt");
+    EXPECT_TRUE(tree.Has("t\\empty")) << "the folder pass ran after the failure";
+}
+
+// A link that leads to itself is listed, but its attributes cannot be read (too many levels of
+// links); with continueOnError it is recorded and everything else still goes.
+TEST(DeleteAllTest, FileWhoseAttributesCannotBeReadIsRecordedAndPassedBy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a link's own attributes are always readable on Windows";
+#else
+    Tree tree;
+    for (const char* name : {"t\\a\\one.txt", "t\\b\\two.txt", "t\\three.txt"}) tree.AddFile(name);
+    std::filesystem::create_symlink("loop", cleanuptest::HostPath(tree / "t\\a\\loop"));
+    LoggingDeleteFiles deletion;
+    UseLauncherOptions(deletion, tree / "t");
+    EXPECT_EQ(deletion.DeleteAll(false), 2);
+    EXPECT_EQ(deletion.failedPaths, tree / "t\\a\\loop");
+    for (const char* gone : {"t\\a\\one.txt", "t\\b", "t\\three.txt"})
+        EXPECT_FALSE(tree.Has(gone)) << gone;
+#endif
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of the sfxpack command line: packages it makes are checked with Info-ZIP
 # unzip, 7-Zip and Python's zipfile; inspect, verify and extract also meet packages that other
-# tools made (fixtures) and the shared corpus.
+# tools made (fixtures) and the archive corpus (tests/corpus).
 set -uo pipefail
 sfxpack=${1:?usage: sfxpack-cli.sh SFXPACK FIXTURE_DIR CORPUS_DIR}
 fixtures=${2:?}/sfxpack

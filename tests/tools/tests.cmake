@@ -6,3 +6,10 @@ if(NOT WIN32 AND TARGET sfxpack)
             ${SFX_FIXTURE_DIR_HOST} ${SFX_CORPUS_DIR_HOST})
   set_tests_properties(sfxpack_cli PROPERTIES FIXTURES_REQUIRED fixtures TIMEOUT 300)
 endif()
+
+# sfxpack create over FIFOs, sockets, devices and symbolic links (native tree: POSIX file types).
+if(NOT WIN32 AND TARGET sfxpack)
+  add_test(NAME sfxpack_special_files
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/sfxpack-special-files.py $<TARGET_FILE:sfxpack>)
+  set_tests_properties(sfxpack_special_files PROPERTIES TIMEOUT 600)
+endif()

@@ -1,4 +1,4 @@
-// Third-party archives of the shared corpus: each opens or fails as its manifest row says, and no
+// Third-party archives of the corpus: each opens or fails as its manifest row says, and no
 // entry is written outside its folder.
 #include <gtest/gtest.h>
 
