@@ -23,6 +23,11 @@ import zlib
 MARKER = bytes.fromhex("0b0bafaf0b0b")
 SEARCH_START = 100000
 PID = "6A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9"
+# The launcher's exit codes when it starts no program (Windows system error codes).
+EXIT_FILE_CORRUPT = 1392
+EXIT_INVALID_PASSWORD = 86
+EXIT_DISK_FULL = 112
+DAMAGED_TEXT = "The package is damaged or cannot be read."
 BOX_TIMEOUT = 30      # seconds for a window or message box to show up
 RUN_TIMEOUT = 90      # seconds for one wine run
 
@@ -47,10 +52,10 @@ def wine(program, *arguments, timeout=RUN_TIMEOUT):
 class Launch:
     """A package started in the background, as a user starts it."""
 
-    def __init__(self, package, *arguments):
+    def __init__(self, package, *arguments, cwd=None, env=None):
         self.log = open(package + ".log", "w")
-        self.process = subprocess.Popen([ARGS.wine_run, package, *arguments], env=ENV,
-                                        stdout=self.log, stderr=subprocess.STDOUT,
+        self.process = subprocess.Popen([ARGS.wine_run, package, *arguments], env=env or ENV,
+                                        cwd=cwd, stdout=self.log, stderr=subprocess.STDOUT,
                                         stdin=subprocess.DEVNULL, start_new_session=True)
 
     def running(self):
@@ -104,8 +109,9 @@ def probe_dialogs():
 
 
 def box_text(dialog):
-    """The message of a message box (its static control 0xFFFF)."""
-    return next((text for ident, kind, text in dialog["controls"] if ident == 0xFFFF), None)
+    """The message of a message box (its static control 0xFFFF), line breaks restored."""
+    return next((text.replace("\\n", "\n") for ident, kind, text in dialog["controls"]
+                 if ident == 0xFFFF), None)
 
 
 def answer_boxes(launch, captions, expected_count, timeout=BOX_TIMEOUT):
@@ -405,7 +411,7 @@ def test_package_without_data_segment():
         try:
             boxes = answer_boxes(launch, ["nodata"], len(expected) + 1)
             assert [text for caption, text in boxes] == expected, boxes
-            assert launch.wait() == 0
+            assert launch.wait() == EXIT_FILE_CORRUPT
         finally:
             launch.kill()
         assert leftovers(target) == []
@@ -418,17 +424,23 @@ def test_damaged_archive_and_passwords():
     central = good.rfind(b"PK\x01\x02")
     damaged = good[:central] + b"PK\x01\x03" + good[central + 4:]
     run = "sub\\hello.exe"
+    # A wrong password passes an entry's check byte once in 256 (Info-ZIP's encryption headers
+    # are random); that entry then fails its CRC and reads as damaged.
+    refused = (EXIT_INVALID_PASSWORD, EXIT_FILE_CORRUPT)
     cases = [
-        # name, block, archive, expected box texts, program started
+        # name, block, archive, box texts (popup; a silent run shows the open failure only),
+        # exit codes
         ("damaged", config_block(run=run, use_pw="1", pid=PID), damaged,
-         ["Damaged or not a zip file"], False),
-        ("wrongpid", config_block(run=run, use_pw="1", pid=PID.lower()), good, [], False),
-        ("nopid", config_block(run=run, use_pw="1"), good, [], False),
-        ("nousepw", config_block(run=run, pid=PID), good, [], False),
-        ("right", config_block(run=run, use_pw="1", pid=PID), good, [], True),
+         ["Damaged or not a zip file"], (EXIT_FILE_CORRUPT,)),
+        ("wrongpid", config_block(run=run, use_pw="1", pid=PID.lower()), good, [DAMAGED_TEXT],
+         refused),
+        ("nopid", config_block(run=run, use_pw="1"), good, [DAMAGED_TEXT], refused),
+        ("nousepw", config_block(run=run, pid=PID), good, [DAMAGED_TEXT], refused),
+        ("right", config_block(run=run, use_pw="1", pid=PID), good, [], (6,)),
     ]
-    for name, block, archive, texts, started in cases:
+    for name, block, archive, texts, codes in cases:
         package = assemble(os.path.join(folder, name + ".exe"), block, archive)
+        started = codes == (6,)
         for mode in (["/S"], []):
             target = fresh_folder("target", name)
             report = os.path.join(target, "report.txt")
@@ -436,8 +448,11 @@ def test_damaged_archive_and_passwords():
                             "--report=" + wine_path(report))
             try:
                 boxes = answer_boxes(launch, [name], len(texts) + 1)
-                assert [text for caption, text in boxes] == texts, (name, mode, boxes)
-                assert launch.wait() == (6 if started else 0), (name, mode)
+                wanted = texts if mode == [] or name == "damaged" else []
+                assert [text.split("\n")[0] for caption, text in boxes] == wanted, \
+                    (name, mode, boxes)
+                code = launch.wait()
+                assert code in codes, (name, mode, code)
             finally:
                 launch.kill()
             assert os.path.exists(report) == started, (name, mode)
@@ -499,19 +514,139 @@ def test_full_disk_during_extraction():
                           source, run="sub\\hello.exe", prog=0)
         launch = Launch(package, "/S", "/T:" + wine_path(mount_point), "--exit=5")
         code = launch.wait()
-        # The program itself does not fit: its cut-short file is not started, and the run
-        # removes everything it wrote.
-        assert code == 0, code
+        # The program itself does not fit: the run ends with the system's code, nothing is
+        # started, and the run removes everything it wrote.
+        assert code == EXIT_DISK_FULL, code
         assert leftovers(mount_point) == [], leftovers(mount_point)
     finally:
         subprocess.run(["umount", mount_point], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
 
+def silent_hello_package(name):
+    """A package of hello made by sfxpack.exe that runs without a popup."""
+    source = program_tree(name, "hello.exe")
+    return sfxpack(os.path.join(fresh_folder("packages", name), name + ".exe"), source,
+                   run="sub\\hello.exe", prog=0)
+
+
+def test_target_folder_in_the_forms_users_type():
+    """Relative, ".", "..", forward slashes, rooted without a drive, a trailing backslash: the
+    program runs from an absolute folder below the one meant, and nothing is left anywhere."""
+    package = silent_hello_package("forms")
+    base = fresh_folder("target", "forms")
+    unix_root = wine_path(base)[2:]          # the folder's path on drive Z: without "Z:"
+    cases = [
+        # name, "/T:" value, the current folder (below base), the folder meant (below base)
+        ("relative", "out", "", "out"),
+        ("dot", ".", "cwd", "cwd"),
+        ("parent", "..\\up", "cwd", "up"),
+        ("forward", wine_path(base).replace("\\", "/") + "/fw", "", "fw"),
+        ("nodrive", unix_root + "\\nd", "", "nd"),
+        ("trailing", wine_path(base) + "\\tr\\", "", "tr"),
+        ("trailing-relative", "rel\\", "", "rel"),
+    ]
+    for name, value, current, meant in cases:
+        for folder in (current, meant):
+            os.makedirs(os.path.join(base, folder), exist_ok=True)
+        report = os.path.join(base, name + "-report.txt")
+        arguments = ["/T:" + value, "--exit=4", "--report=" + wine_path(report)]
+        code = Launch(package, *arguments, cwd=os.path.join(base, current)).wait()
+        assert code == 4, (name, code)
+        got = read_report(report)
+        assert got["folder"] == wine_path(os.path.join(base, meant)) + "\\vq_ext_temp_0", \
+            (name, got["folder"])
+        assert got["arguments"] == arguments + ["SFXSOURCE:" + wine_path(package)], (name, got)
+        # Nothing left in the folder meant, and no stray tree anywhere below base.
+        left = [path for path in files_below(base) if "vq_ext_temp" in path]
+        assert left == [], (name, left)
+
+
+def test_arguments_arrive_exactly():
+    """Trailing backslashes, quotation marks and empty arguments reach the program as the
+    launcher got them, each one argument, with SFXSOURCE last."""
+    package = silent_hello_package("arguments")
+    target = fresh_folder("target", "arguments")
+    report = os.path.join(target, "report.txt")
+    plain = ["/S", "/T:" + wine_path(target), "--report=" + wine_path(report), "--exit=0"]
+    awkward = ["C:\\Out\\", "a\"b", "", "x\\\"y", "two\\\\", "with space\\", "\"", "last"]
+    arguments = plain + awkward
+    assert Launch(package, *arguments).wait() == 0
+    got = read_report(report)
+    assert got["arguments"] == arguments + ["SFXSOURCE:" + wine_path(package)], got["arguments"]
+    # Arguments without such characters keep today's text: quoted, one space after each.
+    assert got["command"].startswith(
+        '"%s\\vq_ext_temp_0\\sub\\hello.exe" ' % wine_path(target) +
+        "".join('"%s" ' % a for a in plain)), got["command"]
+    assert leftovers(target) == []
+
+
+def damaged_copy(archive, entry_name):
+    """The archive with a byte in the middle of entry_name's data flipped."""
+    import zipfile
+    import io
+    with zipfile.ZipFile(io.BytesIO(archive)) as reader:
+        info = reader.getinfo(entry_name)
+    offset = info.header_offset
+    name_length, extra_length = struct.unpack("<HH", archive[offset + 26:offset + 30])
+    at = offset + 30 + name_length + extra_length + info.compress_size // 2
+    return archive[:at] + bytes([archive[at] ^ 0x5A]) + archive[at + 1:]
+
+
+def test_damaged_entry_ends_the_run():
+    """A damaged entry before the program or in the program's own entry: nothing is started,
+    nothing is left, the exit code says so, and only the popup says it in words."""
+    source = program_tree("damaged-entry", "hello.exe")
+    with open(os.path.join(source, "a-data.bin"), "wb") as out:
+        out.write(bytes(range(256)) * 512)
+    folder = fresh_folder("packages", "damaged-entry")
+    good = zip_folder(source, os.path.join(folder, "good.zip"))
+    run = "sub\\hello.exe"
+    for name, entry in (("before", "a-data.bin"), ("program", "sub/hello.exe")):
+        package = assemble(os.path.join(folder, name + ".exe"), config_block(run=run, prog="1"),
+                           damaged_copy(good, entry))
+        for mode in (["/S"], []):
+            target = fresh_folder("target", "damaged-" + name)
+            report = os.path.join(target, "report.txt")
+            launch = Launch(package, *mode, "/T:" + wine_path(target), "--exit=6",
+                            "--report=" + wine_path(report))
+            try:
+                boxes = answer_boxes(launch, [name], 2)
+                if mode:
+                    assert boxes == [], (name, boxes)
+                else:
+                    assert len(boxes) == 1, (name, boxes)
+                    lines = boxes[0][1].split("\n")
+                    assert lines[0] == DAMAGED_TEXT, (name, boxes)
+                    assert lines[-1].startswith(entry.replace("/", "\\") + ": "), (name, boxes)
+                assert launch.wait() == EXIT_FILE_CORRUPT, (name, mode)
+            finally:
+                launch.kill()
+            assert not os.path.exists(report), (name, mode, "the program was started")
+            assert leftovers(target) == [], (name, mode, leftovers(target))
+
+
+def test_run_without_a_display_goes_silently():
+    """No display, so no popup can be made: the run goes on without it."""
+    source = program_tree("nodisplay", "hello.exe")
+    package = sfxpack(os.path.join(fresh_folder("packages", "nodisplay"), "nodisplay.exe"),
+                      source, run="sub\\hello.exe", title="No display", prog=1)
+    target = fresh_folder("target", "nodisplay")
+    report = os.path.join(target, "report.txt")
+    env = {key: value for key, value in ENV.items() if key != "DISPLAY"}
+    code = Launch(package, "/T:" + wine_path(target), "--exit=8", "--report=" + wine_path(report),
+                  env=env).wait()
+    assert code == 8, code
+    assert os.path.exists(report), "the program was not started"
+    assert leftovers(target) == []
+
+
 TESTS = [test_launcher_image, test_silent_runs, test_popup_runs, test_caption_while_program_runs,
          test_cancel_with_escape_during_a_large_extraction, test_package_without_data_segment,
          test_damaged_archive_and_passwords, test_empty_run_extracts_and_deletes,
-         test_names_leading_outside_never_escape, test_full_disk_during_extraction]
+         test_names_leading_outside_never_escape, test_full_disk_during_extraction,
+         test_target_folder_in_the_forms_users_type, test_arguments_arrive_exactly,
+         test_damaged_entry_ends_the_run, test_run_without_a_display_goes_silently]
 
 
 # --- set-up: display, Wine prefix ----------------------------------------------------------------

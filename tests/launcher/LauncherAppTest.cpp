@@ -51,9 +51,12 @@ TEST(FindArgumentTest, FirstArgumentContainingTheSwitchInUpperCase) {
 TEST(StartUpTest, TargetSwitchSetsTheBaseFolderOnlyWhenItExists) {
     testsupport::ScratchFolder scratch;
     const std::string missing = scratch / "missing";
-    // The forms users type: relative, with "." and "..", with a trailing separator. Each comes
-    // back absolute, so that the clean-up accepts the folder it made.
-    const std::string relative = std::filesystem::relative(scratch.Path()).string();
+    // The forms users type: relative to the current folder, with "." and "..", with a trailing
+    // separator. Each comes back absolute, so that the clean-up accepts the folder it made.
+    const std::string inner = scratch / "inner";
+    std::filesystem::create_directory(inner);
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
     const struct {
         std::vector<std::string> switches;
         std::string targetRoot;
@@ -67,9 +70,10 @@ TEST(StartUpTest, TargetSwitchSetsTheBaseFolderOnlyWhenItExists) {
         {{"/T:" + missing, "/T:" + scratch.Path()}, ""},
         {{"/T:"}, ""},
         {{}, ""},
-        {{"/T:" + relative}, WithBackslash(scratch.Path())},
-        {{"/T:" + relative + "/."}, WithBackslash(scratch.Path())},
-        {{"/T:" + relative + "/../" + std::filesystem::path(scratch.Path()).filename().string()}, WithBackslash(scratch.Path())},
+        {{"/T:inner"}, WithBackslash(inner)},
+        {{"/T:inner/."}, WithBackslash(inner)},
+        {{"/T:inner/../inner/"}, WithBackslash(inner)},
+        {{"/T:."}, WithBackslash(scratch.Path())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switches.empty() ? "none" : c.switches[0]);
@@ -82,6 +86,7 @@ TEST(StartUpTest, TargetSwitchSetsTheBaseFolderOnlyWhenItExists) {
         EXPECT_EQ(app.silent, 1);
         EXPECT_EQ(app.exitCode, kExitFileCorrupt);  // no data segment in this binary
     }
+    std::filesystem::current_path(previousFolder);
     // The failed runs left no extraction folder behind in the "/T:" folder.
     EXPECT_FALSE(testsupport::Exists(scratch / "vq_ext_temp_0"));
 }

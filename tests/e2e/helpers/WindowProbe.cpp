@@ -1,7 +1,7 @@
 // End-to-end helper run under Wine beside the launcher: lists the top-level dialog windows of the
 // session (message boxes and the progress popup) with their caption, visibility and controls.
 // Output, one line each: "W <visible> <caption>" per window, then "C <id> <class> <text>" per
-// control, fields separated by tabs.
+// control, fields separated by tabs; a line break inside a text is written as "\n".
 #include <windows.h>
 
 #include <cstdio>
@@ -10,9 +10,14 @@
 namespace {
 
 std::string TextOf(HWND window) {
-    char text[1024] = {};
+    char text[4096] = {};
     GetWindowTextA(window, text, sizeof(text));
-    return text;
+    std::string escaped;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\r') continue;
+        escaped += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    }
+    return escaped;
 }
 
 std::string ClassOf(HWND window) {
