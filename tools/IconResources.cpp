@@ -62,7 +62,9 @@ void ReplaceIconGroup(ResourceTable& table, std::uint16_t groupId, const std::ve
     std::uint16_t language = 0;
     if (const Resource* group = table.Find(resource_type::kGroupIcon, groupId)) {
         language = group->language;
-        ByteView view(group->data, "the icon group");
+        // A copy: removing the images moves the table's entries, the group among them.
+        const std::string groupData = group->data;
+        ByteView view(groupData, "the icon group");
         const std::uint16_t count = view.Holds(4, 2) ? view.U16(4) : 0;
         for (std::uint16_t i = 0; i < count; ++i) {
             const std::uint32_t idAt = kDirectoryHeaderBytes + i * kGroupEntryBytes + 12;
