@@ -58,7 +58,8 @@ std::vector<IconImage> ParseIcoFile(const std::string& bytes, const std::string&
     return images;
 }
 
-void ReplaceIconGroup(ResourceTable& table, std::uint16_t groupId, const std::vector<IconImage>& images) {
+void ReplaceIconGroup(ResourceTable& table, std::uint16_t groupId,
+                      const std::vector<IconImage>& images) {
     std::uint16_t language = 0;
     if (const Resource* group = table.Find(resource_type::kGroupIcon, groupId)) {
         language = group->language;
@@ -117,7 +118,8 @@ std::vector<std::string> IconGroupSizes(const ResourceTable& table, std::uint16_
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::uint32_t at = kDirectoryHeaderBytes + i * kGroupEntryBytes;
         const unsigned width = view.U8(at), height = view.U8(at + 1);
-        sizes.push_back(std::to_string(width ? width : 256) + "x" + std::to_string(height ? height : 256));
+        sizes.push_back(std::to_string(width ? width : 256) + "x" +
+                        std::to_string(height ? height : 256));
     }
     return sizes;
 }

@@ -21,7 +21,8 @@ std::vector<IconImage> ParseIcoFile(const std::string& bytes, const std::string&
 
 // Replaces icon group `groupId` and its images with `images`: the group keeps its language, the
 // images take numbers no other icon uses.
-void ReplaceIconGroup(ResourceTable& table, std::uint16_t groupId, const std::vector<IconImage>& images);
+void ReplaceIconGroup(ResourceTable& table, std::uint16_t groupId,
+                      const std::vector<IconImage>& images);
 
 // "WxH" of every image of the group, in its order; empty when there is no such group.
 std::vector<std::string> IconGroupSizes(const ResourceTable& table, std::uint16_t groupId);

@@ -43,8 +43,9 @@ std::optional<std::string> ManifestExecutionLevel(const std::string& manifest) {
 std::string WithExecutionLevel(const std::string& manifest, const std::string& level) {
     const std::optional<ValueSpan> value = FindLevelValue(manifest);
     if (!value)
-        throw CToolException("the launcher's manifest asks for no execution level, so --admin "
-                             "has nothing to change; use a launcher image with its manifest");
+        throw CToolException(
+            "the launcher's manifest asks for no execution level, so --admin "
+            "has nothing to change; use a launcher image with its manifest");
     std::string changed = manifest;
     changed.replace(value->start, value->length, level);
     return changed;

@@ -28,7 +28,9 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t limitBytes) {
     return bytes;
 }
 
-bool IsVersionNumberKey(const std::string& key) { return key == "FileVersion" || key == "ProductVersion"; }
+bool IsVersionNumberKey(const std::string& key) {
+    return key == "FileVersion" || key == "ProductVersion";
+}
 
 }  // namespace
 
@@ -39,7 +41,8 @@ void CheckResourceChanges(const ResourceChanges& changes) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
             std::string known;
             for (const std::string& name : keys) known += (known.empty() ? "" : ", ") + name;
-            throw CUsageException("--version-info knows no key \"" + key + "\"; the keys are " + known);
+            throw CUsageException("--version-info knows no key \"" + key + "\"; the keys are " +
+                                  known);
         }
         for (std::size_t j = 0; j < i; ++j)
             if (changes.versionStrings[j].first == key)
@@ -59,7 +62,8 @@ void CheckResourceChanges(const ResourceChanges& changes) {
 std::string ApplyResourceChanges(const std::string& image, const std::string& stubPath,
                                  const ResourceChanges& changes) {
     PeImage pe(image, "the stub " + stubPath);
-    if (!pe.HasResources()) throw CToolException("the stub " + stubPath + " has no resources to change");
+    if (!pe.HasResources())
+        throw CToolException("the stub " + stubPath + " has no resources to change");
     ResourceTable table = pe.ReadResources();
     if (changes.iconPath) {
         // An .ico holds at most 65535 images; 64 MiB is far beyond any real one.
@@ -93,7 +97,8 @@ std::string ApplyResourceChanges(const std::string& image, const std::string& st
                 changed = true;
             }
         if (!changed)
-            throw CToolException("the stub " + stubPath + " has no manifest, so --admin has nothing to change");
+            throw CToolException("the stub " + stubPath +
+                                 " has no manifest, so --admin has nothing to change");
     }
     pe.ReplaceResources(table);
     return pe.Bytes();

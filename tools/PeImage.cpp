@@ -32,7 +32,8 @@ std::uint32_t AlignUp(std::uint32_t value, std::uint32_t alignment) {
 
 }  // namespace
 
-PeImage::PeImage(std::string bytes, std::string whatText) : image(std::move(bytes)), what(std::move(whatText)) {
+PeImage::PeImage(std::string bytes, std::string whatText)
+    : image(std::move(bytes)), what(std::move(whatText)) {
     ByteView view(image, what);
     if (!view.Holds(0, 0x40) || view.U16(0) != 0x5A4D) Fail("it does not start with a DOS header");
     const std::uint32_t peOffset = view.U32(kPeHeaderPointerOffset);
@@ -43,11 +44,13 @@ PeImage::PeImage(std::string bytes, std::string whatText) : image(std::move(byte
     const std::uint16_t optionalHeaderBytes = view.U16(coff + 16);
     optionalHeaderOffset = coff + kCoffHeaderBytes;
     const std::uint16_t magic = view.U16(optionalHeaderOffset);
-    if (magic != kPe32Magic && magic != kPe32PlusMagic) Fail("its optional header is of no known kind");
+    if (magic != kPe32Magic && magic != kPe32PlusMagic)
+        Fail("its optional header is of no known kind");
     const std::uint32_t countField = magic == kPe32PlusMagic ? 108 : 92;
     directoriesOffset = optionalHeaderOffset + countField + 4;
     directoryCount = view.U32(optionalHeaderOffset + countField);
-    if (directoryCount > 16 || directoriesOffset + directoryCount * 8 > optionalHeaderOffset + optionalHeaderBytes)
+    if (directoryCount > 16 ||
+        directoriesOffset + directoryCount * 8 > optionalHeaderOffset + optionalHeaderBytes)
         Fail("its data directory does not fit its optional header");
     sectionAlignment = view.U32(optionalHeaderOffset + kSectionAlignmentField);
     fileAlignment = view.U32(optionalHeaderOffset + kFileAlignmentField);
@@ -88,7 +91,8 @@ int PeImage::ResourceSectionIndex() const {
 
 std::string PeImage::DataAt(std::uint32_t rva, std::uint32_t size) const {
     for (const Section& section : sections)
-        if (rva >= section.rva && std::uint64_t{rva} + size <= std::uint64_t{section.rva} + section.rawSize)
+        if (rva >= section.rva &&
+            std::uint64_t{rva} + size <= std::uint64_t{section.rva} + section.rawSize)
             return image.substr(section.rawOffset + (rva - section.rva), size);
     throw CToolException(what + " is damaged: a resource lies outside the image's sections");
 }
@@ -97,8 +101,9 @@ ResourceTable PeImage::ReadResources() const {
     const int index = ResourceSectionIndex();
     if (index < 0) return {};
     const Section& section = sections[static_cast<std::size_t>(index)];
-    return ParseResourceDirectory(image.substr(section.rawOffset, section.rawSize), section.rva,
-                                  [this](std::uint32_t rva, std::uint32_t size) { return DataAt(rva, size); });
+    return ParseResourceDirectory(
+        image.substr(section.rawOffset, section.rawSize), section.rva,
+        [this](std::uint32_t rva, std::uint32_t size) { return DataAt(rva, size); });
 }
 
 void PeImage::ReplaceResources(const ResourceTable& table) {
@@ -109,7 +114,8 @@ void PeImage::ReplaceResources(const ResourceTable& table) {
     const auto first = static_cast<std::size_t>(resourceIndex);
     std::uint64_t imageEnd = sectionTableOffset + sections.size() * kSectionHeaderBytes;
     for (const Section& section : sections)
-        imageEnd = std::max<std::uint64_t>(imageEnd, std::uint64_t{section.rawOffset} + section.rawSize);
+        imageEnd =
+            std::max<std::uint64_t>(imageEnd, std::uint64_t{section.rawOffset} + section.rawSize);
     if (image.size() > imageEnd) Fail("it holds data after its last section");
     for (std::size_t i = first + 1; i < sections.size(); ++i)
         if (sections[i].rva != DirectoryRva(kBaseRelocationDirectory) ||
@@ -117,7 +123,8 @@ void PeImage::ReplaceResources(const ResourceTable& table) {
             Fail("a section other than the base relocations follows its resources");
 
     // The moved sections and then the resources, from where the old resource section began.
-    std::vector<Section> tail(sections.begin() + static_cast<std::ptrdiff_t>(first) + 1, sections.end());
+    std::vector<Section> tail(sections.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                              sections.end());
     Section resources = sections[first];
     std::string rebuilt = image.substr(0, resources.rawOffset);
     std::uint32_t nextRva = resources.rva;
@@ -151,14 +158,16 @@ void PeImage::ReplaceResources(const ResourceTable& table) {
     }
     Put32(rebuilt, directoriesOffset + kResourceDirectory * 8, resources.rva);
     Put32(rebuilt, directoriesOffset + kResourceDirectory * 8 + 4, resources.virtualSize);
-    if (tail.size() > 1) Put32(rebuilt, directoriesOffset + kBaseRelocationDirectory * 8, tail[0].rva);
+    if (tail.size() > 1)
+        Put32(rebuilt, directoriesOffset + kBaseRelocationDirectory * 8, tail[0].rva);
     ByteView view(rebuilt, what);
     const std::uint32_t initialized = view.U32(optionalHeaderOffset + kSizeOfInitializedDataField);
     Put32(rebuilt, optionalHeaderOffset + kSizeOfInitializedDataField,
           initialized - oldResourceRaw + resources.rawSize);
     Put32(rebuilt, optionalHeaderOffset + kSizeOfImageField,
           AlignUp(resources.rva + resources.virtualSize, sectionAlignment));
-    Put32(rebuilt, optionalHeaderOffset + kCheckSumField, PeChecksum(rebuilt, optionalHeaderOffset + kCheckSumField));
+    Put32(rebuilt, optionalHeaderOffset + kCheckSumField,
+          PeChecksum(rebuilt, optionalHeaderOffset + kCheckSumField));
     image = std::move(rebuilt);
 }
 
@@ -167,7 +176,8 @@ std::uint32_t PeChecksum(const std::string& image, std::size_t checksumFieldOffs
     for (std::size_t i = 0; i < image.size(); i += 2) {
         if (i == checksumFieldOffset || i == checksumFieldOffset + 2) continue;
         std::uint32_t word = static_cast<unsigned char>(image[i]);
-        if (i + 1 < image.size()) word |= static_cast<std::uint32_t>(static_cast<unsigned char>(image[i + 1])) << 8;
+        if (i + 1 < image.size())
+            word |= static_cast<std::uint32_t>(static_cast<unsigned char>(image[i + 1])) << 8;
         sum += word;
         sum = (sum & 0xFFFF) + (sum >> 16);
     }

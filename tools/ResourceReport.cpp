@@ -34,14 +34,15 @@ std::string JsonUnicodeString(const std::string& utf8) {
 
 void AddResourceJson(JsonObject& report, const ResourceSummary& summary) {
     std::string sizes = "[";
-    for (const std::string& size : summary.iconSizes) sizes += (sizes.size() > 1 ? ", " : "") + JsonString(size);
+    for (const std::string& size : summary.iconSizes)
+        sizes += (sizes.size() > 1 ? ", " : "") + JsonString(size);
     std::string strings = "{";
     for (const auto& [key, value] : summary.versionStrings)
-        strings += (strings.size() > 1 ? ", " : "") + JsonUnicodeString(key) + ": " + JsonUnicodeString(value);
+        strings += (strings.size() > 1 ? ", " : "") + JsonUnicodeString(key) + ": " +
+                   JsonUnicodeString(value);
     report.Raw("icon_sizes", sizes + "]")
         .Raw("version_info", strings + "}")
         .Text("execution_level", summary.executionLevel);
-    if (!summary.error.empty()) report.Text("resources_error", summary.error);
 }
 
 void PrintResourceText(const ResourceSummary& summary) {

@@ -6,7 +6,8 @@
 
 namespace sfxpack {
 
-// Adds "icon_sizes", "version_info" and "execution_level" (empty or null when unreadable).
+// Adds "icon_sizes", "version_info" and "execution_level": [], {} and null when the image has
+// none or cannot be read (the text report says why).
 void AddResourceJson(JsonObject& report, const ResourceSummary& summary);
 void PrintResourceText(const ResourceSummary& summary);
 

@@ -31,7 +31,7 @@ struct TableEntry {
 };
 
 class DirectoryReader {
-public:
+  public:
     DirectoryReader(const std::string& section,
                     const std::function<std::string(std::uint32_t, std::uint32_t)>& dataAt)
         : view(section, "the image's resource directory"), dataAt(dataAt) {}
@@ -56,7 +56,7 @@ public:
         return table;
     }
 
-private:
+  private:
     std::uint32_t Subdirectory(const TableEntry& entry) const {
         if (!(entry.target & kHighBit)) view.Fail("a type or name entry holds no table");
         return entry.target & ~kHighBit;
@@ -70,14 +70,16 @@ private:
             view.Fail("a table claims " + std::to_string(count) + " entries");
         std::vector<TableEntry> entries;
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint64_t at = std::uint64_t{offset} + kTableHeaderBytes + i * kTableEntryBytes;
+            const std::uint64_t at =
+                std::uint64_t{offset} + kTableHeaderBytes + i * kTableEntryBytes;
             const std::uint32_t nameField = view.U32(at);
             TableEntry entry;
             entry.target = view.U32(at + 4);
             if (nameField & kHighBit) {
                 const std::uint32_t nameAt = nameField & ~kHighBit;
                 entry.id.named = true;
-                entry.id.name = view.Slice(std::uint64_t{nameAt} + 2, std::uint64_t{view.U16(nameAt)} * 2);
+                entry.id.name =
+                    view.Slice(std::uint64_t{nameAt} + 2, std::uint64_t{view.U16(nameAt)} * 2);
             } else {
                 entry.id.number = static_cast<std::uint16_t>(nameField);
             }
@@ -118,7 +120,8 @@ bool ResourceId::operator<(const ResourceId& other) const {
     if (!named) return number < other.number;
     const std::size_t units = std::min(name.size(), other.name.size()) / 2;
     for (std::size_t i = 0; i < units; ++i)
-        if (UnitAt(name, i) != UnitAt(other.name, i)) return UnitAt(name, i) < UnitAt(other.name, i);
+        if (UnitAt(name, i) != UnitAt(other.name, i))
+            return UnitAt(name, i) < UnitAt(other.name, i);
     return name.size() < other.name.size();
 }
 
@@ -170,18 +173,21 @@ std::string BuildResourceSection(const ResourceTable& table, std::uint32_t secti
 
     // First pass: where everything goes. Tables breadth first, then the data entries, the
     // names, and the data.
-    std::uint32_t offset = kTableHeaderBytes + kTableEntryBytes * static_cast<std::uint32_t>(types.size());
+    std::uint32_t offset =
+        kTableHeaderBytes + kTableEntryBytes * static_cast<std::uint32_t>(types.size());
     std::map<const NameTable*, std::uint32_t> nameTableAt;
     std::map<const LanguageTable*, std::uint32_t> languageTableAt;
     for (const auto& type : types) {
         nameTableAt[&type.second] = offset;
-        offset += kTableHeaderBytes + kTableEntryBytes * static_cast<std::uint32_t>(type.second.size());
+        offset +=
+            kTableHeaderBytes + kTableEntryBytes * static_cast<std::uint32_t>(type.second.size());
     }
     std::uint32_t resourceCount = 0;
     for (const auto& type : types)
         for (const auto& name : type.second) {
             languageTableAt[&name.second] = offset;
-            offset += kTableHeaderBytes + kTableEntryBytes * static_cast<std::uint32_t>(name.second.size());
+            offset += kTableHeaderBytes +
+                      kTableEntryBytes * static_cast<std::uint32_t>(name.second.size());
             resourceCount += static_cast<std::uint32_t>(name.second.size());
         }
     std::map<const Resource*, std::uint32_t> dataEntryAt;

@@ -37,13 +37,14 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 
 std::string Utf8ToUtf16Le(const std::string& text, const std::string& what) {
     std::string out;
-    const auto invalid = [&]() {
-        return CToolException(what + " is not valid UTF-8 text");
-    };
+    const auto invalid = [&]() { return CToolException(what + " is not valid UTF-8 text"); };
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                         : (lead >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
         if (length == 0 || i + length > text.size()) throw invalid();
         std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {
@@ -52,7 +53,8 @@ std::string Utf8ToUtf16Le(const std::string& text, const std::string& what) {
             code = (code << 6) | (next & 0x3F);
         }
         static const std::uint32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallestOfLength[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+        if (code < kSmallestOfLength[length] || code > 0x10FFFF ||
+            (code >= 0xD800 && code < 0xE000))
             throw invalid();
         if (code >= 0x10000) {
             AppendUnit(out, 0xD800 + ((code - 0x10000) >> 10));
@@ -69,7 +71,8 @@ std::string Utf16LeToUtf8(const std::string& utf16le) {
     std::vector<std::uint32_t> units;
     for (std::size_t i = 0; i + 1 < utf16le.size(); i += 2)
         units.push_back(static_cast<unsigned char>(utf16le[i]) |
-                        static_cast<std::uint32_t>(static_cast<unsigned char>(utf16le[i + 1])) << 8);
+                        static_cast<std::uint32_t>(static_cast<unsigned char>(utf16le[i + 1]))
+                            << 8);
     std::string out;
     for (std::size_t i = 0; i < units.size(); ++i) {
         std::uint32_t unit = units[i];

@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr std::uint32_t kFixedInfoStructVersion = 0x00010000;
 constexpr std::uint32_t kFixedInfoBytes = 52;
-constexpr std::uint32_t kFileFlagsMask = 0x3F;     // VS_FFI_FILEFLAGSMASK
+constexpr std::uint32_t kFileFlagsMask = 0x3F;  // VS_FFI_FILEFLAGSMASK
 constexpr std::uint32_t kFileOsNtWindows32 = 0x00040004;
 constexpr std::uint32_t kFileTypeApplication = 1;
 constexpr std::uint16_t kLanguageUsEnglish = 0x0409;
@@ -70,7 +70,8 @@ ParsedNode ReadNode(const ByteView& view, std::uint64_t offset, int depth) {
     for (; at + 2 <= end && view.U16(at) != 0; at += 2) key += view.Slice(at, 2);
     node.key = Utf16LeToUtf8(key);
     at = AlignUp4(at + 2);
-    const std::uint64_t valueBytes = node.type == kTextValue ? std::uint64_t{valueLength} * 2 : valueLength;
+    const std::uint64_t valueBytes =
+        node.type == kTextValue ? std::uint64_t{valueLength} * 2 : valueLength;
     const std::uint64_t valueEnd = std::min(end, at + valueBytes);
     if (at < valueEnd) node.value = view.Slice(at, valueEnd - at);
     // A string's value runs to the node's end; other nodes hold children after their value.
@@ -96,8 +97,8 @@ std::string TextValue(const std::string& utf16le) {
 
 const std::vector<std::string>& VersionStringKeys() {
     static const std::vector<std::string> keys = {
-        "CompanyName",      "FileDescription",  "FileVersion",    "InternalName", "LegalCopyright",
-        "OriginalFilename", "ProductName",      "ProductVersion", "Comments"};
+        "CompanyName",      "FileDescription", "FileVersion",    "InternalName", "LegalCopyright",
+        "OriginalFilename", "ProductName",     "ProductVersion", "Comments"};
     return keys;
 }
 
@@ -107,7 +108,8 @@ std::uint64_t ParseVersionNumber(const std::string& text, const std::string& wha
     for (int part = 0; part < 4; ++part) {
         const std::size_t end = part < 3 ? text.find('.', start) : text.size();
         const std::string digits = end == std::string::npos ? "" : text.substr(start, end - start);
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos ||
             std::stoul(digits) > 0xFFFF)
             throw CToolException(what + " \"" + text +
                                  "\" is not a version of the form a.b.c.d (four numbers 0..65535)");
@@ -136,7 +138,8 @@ std::string BuildVersionResource(const VersionInfo& info) {
     std::vector<std::string> strings;
     for (const auto& [key, value] : info.strings) {
         const std::string text = Utf8ToUtf16Le(value, "the value of " + key) + std::string(2, '\0');
-        strings.push_back(Node(key, kTextValue, text, static_cast<std::uint16_t>(text.size() / 2), {}));
+        strings.push_back(
+            Node(key, kTextValue, text, static_cast<std::uint16_t>(text.size() / 2), {}));
     }
     const std::string table = Node("040904B0", kTextValue, "", 0, strings);
     const std::string stringFileInfo = Node("StringFileInfo", kTextValue, "", 0, {table});
@@ -145,7 +148,8 @@ std::string BuildVersionResource(const VersionInfo& info) {
     Append16(translation, kCodePageUtf16);
     const std::string var = Node("Translation", kBinaryValue, translation, 4, {});
     const std::string varFileInfo = Node("VarFileInfo", kTextValue, "", 0, {var});
-    return Node("VS_VERSION_INFO", kBinaryValue, fixed, kFixedInfoBytes, {stringFileInfo, varFileInfo});
+    return Node("VS_VERSION_INFO", kBinaryValue, fixed, kFixedInfoBytes,
+                {stringFileInfo, varFileInfo});
 }
 
 VersionInfo ParseVersionResource(const std::string& data) {

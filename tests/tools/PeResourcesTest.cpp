@@ -15,8 +15,8 @@ namespace {
 TEST(ParseVersionNumber, TakesFourPartsUpTo65535) {
     EXPECT_EQ(sfxpack::ParseVersionNumber("1.2.3.4", "v"), 0x0001000200030004u);
     EXPECT_EQ(sfxpack::ParseVersionNumber("65535.0.0.65535", "v"), 0xFFFF00000000FFFFu);
-    for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "1..3.4", "1.2.3.65536", "1.2.3.-4", "1.2.3.4 ",
-                            "a.b.c.d", "1.2.3.999999999999"})
+    for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "1..3.4", "1.2.3.65536", "1.2.3.-4",
+                            "1.2.3.4 ", "a.b.c.d", "1.2.3.999999999999"})
         EXPECT_THROW(sfxpack::ParseVersionNumber(bad, "v"), CToolException) << bad;
 }
 
@@ -25,19 +25,28 @@ TEST(Utf8ToUtf16Le, ConvertsAndRefusesBrokenText) {
               std::string("A\0\x7C\x01\x3C\xD8\x89\xDF", 8));  // A, ż, 🎉 as a surrogate pair
     EXPECT_EQ(sfxpack::Utf16LeToUtf8(std::string("A\0\x7C\x01\x3C\xD8\x89\xDF", 8)),
               "A\xC5\xBC\xF0\x9F\x8E\x89");
-    for (const char* bad : {"\xC5", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "a\xE2\x82"})
+    for (const char* bad :
+         {"\xC5", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "a\xE2\x82"})
         EXPECT_THROW(sfxpack::Utf8ToUtf16Le(bad, "t"), CToolException) << bad;
 }
 
 TEST(ManifestExecutionLevel, ChangesOnlyTheLevelValue) {
-    struct Case { const char* manifest; const char* level; const char* admin; } cases[] = {
+    struct Case {
+        const char* manifest;
+        const char* level;
+        const char* admin;
+    } cases[] = {
         {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>", "asInvoker",
          "<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"},
-        {"<requestedExecutionLevel uiAccess='false'\n  level = 'highestAvailable'/>", "highestAvailable",
+        {"<requestedExecutionLevel uiAccess='false'\n  level = 'highestAvailable'/>",
+         "highestAvailable",
          "<requestedExecutionLevel uiAccess='false'\n  level = 'requireAdministrator'/>"},
-        {"<x level=\"no\"/><requestedExecutionLevel\tlevel=\"asInvoker\"></requestedExecutionLevel>",
+        {"<x "
+         "level=\"no\"/><requestedExecutionLevel\tlevel=\"asInvoker\"></requestedExecutionLevel>",
          "asInvoker",
-         "<x level=\"no\"/><requestedExecutionLevel\tlevel=\"requireAdministrator\"></requestedExecutionLevel>"},
+         "<x "
+         "level=\"no\"/><requestedExecutionLevel\tlevel=\"requireAdministrator\"></"
+         "requestedExecutionLevel>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sfxpack::ManifestExecutionLevel(c.manifest).value_or("?"), c.level) << c.manifest;
@@ -67,7 +76,11 @@ std::string SmallIco() {
 
 TEST(ParseIcoFile, RefusesDamagedFiles) {
     ASSERT_EQ(sfxpack::ParseIcoFile(SmallIco(), "i.ico").size(), 1u);
-    struct Case { std::size_t at; char value; const char* fault; } cases[] = {
+    struct Case {
+        std::size_t at;
+        char value;
+        const char* fault;
+    } cases[] = {
         {0, 1, "reserved field not zero"},
         {2, 2, "a cursor, not an icon"},
         {4, 0, "no image"},
@@ -97,7 +110,8 @@ TEST(ResourceDirectory, RefusesLoopsAndEntriesOutsideTheSection) {
     auto dataAt = [&](std::uint32_t rva, std::uint32_t size) {
         return section.substr(rva - 0x5000, size);
     };
-    ASSERT_EQ(sfxpack::ParseResourceDirectory(section, 0x5000, dataAt).Entries().at(0).data, "<assembly/>");
+    ASSERT_EQ(sfxpack::ParseResourceDirectory(section, 0x5000, dataAt).Entries().at(0).data,
+              "<assembly/>");
 
     std::string looping = section;
     looping[16 + 4] = 0;  // the type entry's table is the root table again
@@ -105,7 +119,8 @@ TEST(ResourceDirectory, RefusesLoopsAndEntriesOutsideTheSection) {
     std::string many = section;
     many[14] = '\xFF';  // the root claims 255 more entries than the section holds
     EXPECT_THROW(sfxpack::ParseResourceDirectory(many, 0x5000, dataAt), CToolException);
-    EXPECT_THROW(sfxpack::ParseResourceDirectory(section.substr(0, 20), 0x5000, dataAt), CToolException);
+    EXPECT_THROW(sfxpack::ParseResourceDirectory(section.substr(0, 20), 0x5000, dataAt),
+                 CToolException);
 }
 
 }  // namespace
