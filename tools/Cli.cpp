@@ -22,7 +22,8 @@ const char kUsage[] =
     "usage: sfxpack COMMAND ...\n"
     "\n"
     "  sfxpack create --stub LAUNCHER.exe --out PACKAGE.exe [--run PATH] [--title TEXT]\n"
-    "                 [--prog N] [--pid ID | --new-pid] [--encrypt] SOURCE_DIR\n"
+    "                 [--prog N] [--pid ID | --new-pid] [--encrypt] [--icon FILE.ico]\n"
+    "                 [--version-info KEY=VALUE]... [--admin] SOURCE_DIR\n"
     "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe.\n"
     "        --run PATH   program to start after extraction, relative to SOURCE_DIR\n"
     "        --title TEXT caption of the progress popup\n"
@@ -30,8 +31,17 @@ const char kUsage[] =
     "        --pid ID     package identifier; --new-pid makes a fresh one\n"
     "        --encrypt    protects every file with the password derived from the pid\n"
     "                     (implies --new-pid when no --pid is given)\n"
+    "        --icon FILE.ico  the package's icon: replaces the launcher's, every image of FILE.ico\n"
+    "        --version-info KEY=VALUE  (repeatable) the package's version information, replacing\n"
+    "                     the launcher's; KEY is CompanyName, FileDescription, FileVersion,\n"
+    "                     InternalName, LegalCopyright, OriginalFilename, ProductName,\n"
+    "                     ProductVersion or Comments; FileVersion and ProductVersion are a.b.c.d\n"
+    "                     and also set the fixed version numbers (0.0.0.0 when not given)\n"
+    "        --admin      the package asks for administrator rights when it starts\n"
+    "                     Sign the package after packing; change nothing after signing.\n"
     "  sfxpack inspect PACKAGE.exe [--json]\n"
-    "      Shows the data segment, the configuration as the launcher reads it, and every entry.\n"
+    "      Shows the data segment, the configuration as the launcher reads it, every entry, and\n"
+    "      the launcher image's icon sizes, version strings and execution level.\n"
     "  sfxpack verify PACKAGE.exe\n"
     "      Reads every entry as the launcher does, writing nothing; exit code 0 when all pass.\n"
     "  sfxpack extract PACKAGE.exe DIR\n"
@@ -64,6 +74,16 @@ CreateOptions ParseCreate(Arguments& arguments) {
             options.newPid = true;
         } else if (argument == "--encrypt") {
             options.encrypt = true;
+        } else if (argument == "--icon") {
+            options.resources.iconPath = arguments.TakeValue(argument);
+        } else if (argument == "--version-info") {
+            std::string pair = arguments.TakeValue(argument);
+            std::size_t equals = pair.find('=');
+            if (equals == std::string::npos)
+                throw CUsageException("--version-info needs KEY=VALUE, not \"" + pair + "\"");
+            options.resources.versionStrings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        } else if (argument == "--admin") {
+            options.resources.admin = true;
         } else if (IsOption(argument)) {
             throw CUsageException("create does not know the option " + argument);
         } else if (haveSource) {
@@ -77,6 +97,7 @@ CreateOptions ParseCreate(Arguments& arguments) {
     if (!haveOut) throw CUsageException("create needs --out PACKAGE.exe");
     if (!haveSource) throw CUsageException("create needs the SOURCE_DIR to pack");
     if (options.outPath.empty()) throw CUsageException("--out needs a file name");
+    CheckResourceChanges(options.resources);
     if (options.pid && options.newPid)
         throw CUsageException("give either --pid ID or --new-pid, not both");
     for (const std::string* text : {&options.title, &options.run, options.pid ? &*options.pid : nullptr}) {

@@ -23,14 +23,18 @@ namespace sfxpack {
 
 namespace {
 
-std::string ReadStub(const std::string& stubPath) {
-    CFile stub(stubPath, CFile::modeRead | CFile::shareDenyWrite);
-    std::uint64_t stubBytes = stub.GetLength();
+void CheckStubSize(const std::string& stubPath, std::uint64_t stubBytes) {
     if (stubBytes > kLastMarkerOffset)
         throw CToolException("stub " + stubPath + " is " + std::to_string(stubBytes) +
                              " bytes; the data segment must start by offset " +
                              std::to_string(kLastMarkerOffset) +
                              " for the launcher to find it; use a smaller launcher image");
+}
+
+std::string ReadStub(const std::string& stubPath) {
+    CFile stub(stubPath, CFile::modeRead | CFile::shareDenyWrite);
+    std::uint64_t stubBytes = stub.GetLength();
+    CheckStubSize(stubPath, stubBytes);
     std::string image(static_cast<std::size_t>(stubBytes), '\0');
     if (stub.Read(image.data(), static_cast<std::uint32_t>(image.size())) != image.size())
         throw CToolException("stub " + stubPath + " changed while it was read; try again");
@@ -103,6 +107,10 @@ private:
 
 CreateResult CreatePackage(const CreateOptions& options) {
     std::string image = ReadStub(options.stubPath);
+    if (options.resources.Any()) {
+        image = ApplyResourceChanges(image, options.stubPath, options.resources);
+        CheckStubSize(options.stubPath + " with the changed resources", image.size());
+    }
     if (image.size() < kSearchStartOffset) image.resize(kSearchStartOffset, '\0');
     CheckMarkerPlacement(image);
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/PackageResources.h"
+
 namespace sfxpack {
 
 struct CreateOptions {
@@ -16,6 +18,7 @@ struct CreateOptions {
     std::optional<std::string> pid;
     bool newPid = false;
     bool encrypt = false;
+    ResourceChanges resources;  // icon, version information, execution level
 };
 
 struct CreateResult {

@@ -8,6 +8,7 @@
 #include "tools/Cli.h"
 #include "tools/Json.h"
 #include "tools/PackageView.h"
+#include "tools/ResourceReport.h"
 
 namespace sfxpack {
 
@@ -33,7 +34,8 @@ std::string EntriesJson(const ArchiveListing& listing) {
     return array + "]";
 }
 
-void PrintJson(const PackageView& view, const ArchiveListing& listing) {
+void PrintJson(const PackageView& view, const ArchiveListing& listing,
+               const ResourceSummary& resources) {
     JsonObject report;
     std::optional<std::int64_t> markerOffset, bytesBefore;
     if (view.markerOffset) markerOffset = static_cast<std::int64_t>(*view.markerOffset);
@@ -56,11 +58,12 @@ void PrintJson(const PackageView& view, const ArchiveListing& listing) {
         .Number("bytes_before_archive", bytesBefore)
         .Text("archive_error", listing.error)
         .Raw("entries", EntriesJson(listing));
+    AddResourceJson(report, resources);
     std::printf("%s\n", report.Finish().c_str());
 }
 
 void PrintText(const std::string& packagePath, const PackageView& view,
-               const ArchiveListing& listing) {
+               const ArchiveListing& listing, const ResourceSummary& resources) {
     std::printf("package:              %s\n", packagePath.c_str());
     if (view.markerOffset)
         std::printf("marker:               at offset %" PRIu64 "\n", *view.markerOffset);
@@ -82,6 +85,7 @@ void PrintText(const std::string& packagePath, const PackageView& view,
     std::printf("  UsePW   %d%s\n", view.usePw, view.usePw ? " (the password is given to the reader)" : "");
     std::printf("  pid     %s\n", view.pid ? view.pid->c_str() : "absent");
     std::printf("  password %s\n", view.password ? view.password->c_str() : "none");
+    PrintResourceText(resources);
     if (!listing.bytesBeforeArchive) {
         std::printf("archive:              does not open: %s\n",
                     listing.error.value_or("").c_str());
@@ -110,10 +114,11 @@ void PrintText(const std::string& packagePath, const PackageView& view,
 int InspectPackage(const std::string& packagePath, bool json) {
     PackageView view = ReadPackageView(packagePath);
     ArchiveListing listing = ListArchive(packagePath);
+    ResourceSummary resources = ReadResourceSummary(packagePath);
     if (json)
-        PrintJson(view, listing);
+        PrintJson(view, listing, resources);
     else
-        PrintText(packagePath, view, listing);
+        PrintText(packagePath, view, listing, resources);
     return view.markerOffset && listing.bytesBeforeArchive ? kExitSuccess : kExitFailure;
 }
 

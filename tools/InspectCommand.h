@@ -1,4 +1,5 @@
-// sfxpack inspect: the data segment, the configuration as the launcher reads it, every entry.
+// sfxpack inspect: the data segment, the configuration as the launcher reads it, every entry,
+// and the launcher image's icon, version information and execution level.
 #pragma once
 
 #include <string>

@@ -28,3 +28,13 @@ if(WIN32 AND TARGET launcher_exe AND TARGET sfxpack)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-imports.sh $<TARGET_FILE:launcher_exe>
             $<TARGET_FILE:sfxpack>)
 endif()
+
+# A customised, then signed package: resources read back with llvm-readobj, osslsigncode verify,
+# sfxpack.exe reads it and it runs under Wine (with a prefix and a display of its own).
+if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
+  add_test(NAME custom_package_e2e
+    COMMAND xvfb-run -a bash ${CMAKE_CURRENT_LIST_DIR}/custom-package.sh ${CMAKE_BINARY_DIR}/bin
+            ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            ${CMAKE_BINARY_DIR}/custom-wineprefix ${CMAKE_BINARY_DIR}/custom-package-work)
+  set_tests_properties(custom_package_e2e PROPERTIES TIMEOUT 400)
+endif()

@@ -13,3 +13,11 @@ if(NOT WIN32 AND TARGET sfxpack)
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/sfxpack-special-files.py $<TARGET_FILE:sfxpack>)
   set_tests_properties(sfxpack_special_files PROPERTIES TIMEOUT 600)
 endif()
+
+# The package's icon, version information and execution level on a real PE image (built with
+# mingw-w64 by the script), read back with llvm-readobj; refusals; a package signed by osslsigncode.
+if(NOT WIN32 AND TARGET sfxpack)
+  add_test(NAME sfxpack_resources
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sfxpack-resources.sh $<TARGET_FILE:sfxpack>)
+  set_tests_properties(sfxpack_resources PROPERTIES TIMEOUT 300)
+endif()
