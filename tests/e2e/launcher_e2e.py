@@ -27,6 +27,7 @@ PID = "6A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9"
 EXIT_FILE_CORRUPT = 1392
 EXIT_INVALID_PASSWORD = 86
 EXIT_DISK_FULL = 112
+EXIT_CANCELLED = 1223
 DAMAGED_TEXT = "The package is damaged or cannot be read."
 BOX_TIMEOUT = 30      # seconds for a window or message box to show up
 RUN_TIMEOUT = 90      # seconds for one wine run
@@ -50,25 +51,33 @@ def wine(program, *arguments, timeout=RUN_TIMEOUT):
 
 
 class Launch:
-    """A package started in the background, as a user starts it."""
+    """A package started in the background, as a user starts it. The exitcodeof helper starts
+    it under Wine with the arguments as given and reports its whole exit code."""
 
     def __init__(self, package, *arguments, cwd=None, env=None):
-        self.log = open(package + ".log", "w")
-        self.process = subprocess.Popen([ARGS.wine_run, package, *arguments], env=env or ENV,
-                                        cwd=cwd, stdout=self.log, stderr=subprocess.STDOUT,
-                                        stdin=subprocess.DEVNULL, start_new_session=True)
+        self.log_path = package + ".log"
+        self.log = open(self.log_path, "w")
+        helper = os.path.join(ARGS.bin, "exitcodeof.exe")
+        self.process = subprocess.Popen([ARGS.wine_run, helper, wine_path(package), *arguments],
+                                        env=env or ENV, cwd=cwd, stdout=self.log,
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                        start_new_session=True)
 
     def running(self):
         return self.process.poll() is None
 
     def wait(self, timeout=RUN_TIMEOUT):
+        """The launcher's exit code."""
         try:
-            return self.process.wait(timeout=timeout)
+            self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             self.kill()
             raise AssertionError("the launcher did not end within %d s" % timeout)
         finally:
             self.log.close()
+        codes = re.findall(r"exit code of the started program: (\d+)", open(self.log_path).read())
+        assert codes, "no exit code reported: " + open(self.log_path).read()[-500:]
+        return int(codes[-1])
 
     def kill(self):
         if self.running():
@@ -390,7 +399,7 @@ def test_cancel_with_escape_during_a_large_extraction():
 
         boxes = answer_boxes(launch, ["Status"], 1)
         assert boxes == [("Status", "Extraction Cancelled")], boxes
-        assert launch.wait() == 0
+        assert launch.wait() == EXIT_CANCELLED
     finally:
         launch.kill()
     assert not os.path.exists(report), "the program was started"
@@ -493,7 +502,8 @@ def test_names_leading_outside_never_escape():
         ("../escaped-1.txt", b"1"), ("..\\escaped-2.txt", b"2"), ("a/../../escaped-3.txt", b"3"),
         ("/abs/escaped-4.txt", b"4"), ("C:/escaped-5.txt", b"5"), ("ok.txt", b"fine")])
     package = assemble(os.path.join(folder, "hostile.exe"), config_block(prog="0"), archive)
-    assert Launch(package, "/S", "/T:" + wine_path(target)).wait() == 0
+    # The first refused name ends the run as a damaged package.
+    assert Launch(package, "/S", "/T:" + wine_path(target)).wait() == EXIT_FILE_CORRUPT
     # Nothing beside the target folder, nothing left inside it, nothing beside the package.
     assert files_below(base) == ["inner"], files_below(base)
     assert not [name for name in os.listdir(folder) if name.startswith("escaped")]

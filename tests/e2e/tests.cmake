@@ -7,6 +7,7 @@ endif()
 if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
   add_executable(windowprobe ${CMAKE_CURRENT_LIST_DIR}/helpers/WindowProbe.cpp)
   add_executable(waitforrelease ${CMAKE_CURRENT_LIST_DIR}/helpers/WaitForRelease.cpp)
+  add_executable(exitcodeof ${CMAKE_CURRENT_LIST_DIR}/helpers/ExitCodeOf.cpp)
   # A test's wine runs use a prefix of the tree's own and a display of their own (Xvfb started
   # by the driver when none is given); screenshots stay under e2e-artifacts.
   add_test(NAME launcher_e2e
@@ -19,7 +20,7 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
             --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts)
   set_tests_properties(launcher_e2e PROPERTIES TIMEOUT 400)
   add_custom_target(launcher_e2e_programs ALL DEPENDS launcher_exe hello sfxpack windowprobe
-                    waitforrelease)
+                    waitforrelease exitcodeof)
 endif()
 
 # The shipped programs import system DLLs only (zlib and the C++ runtime are linked in).
