@@ -10,12 +10,10 @@
 #include "launcher/PackageConfig.h"
 #include "launcher/RunFailure.h"
 #include "launcher/RunProgram.h"
+#include "launcher/RunView.h"
 #include "launcher/SFEFileExtractor.h"
-#include "platform/Dialog.h"
 #include "platform/FileSystem.h"
-#include "platform/ProgressCtrl.h"
 #include "platform/SystemError.h"
-#include "platform/Window.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipException.h"
 #include "zip/ZipFileHeader.h"
@@ -59,8 +57,8 @@ std::string BaseFolderOf(const std::string& folder) {
 
 }  // namespace
 
-bool CSFEFileExtractor::DialogAlive() const {
-    return dialog && platform::IsWindowAlive(dialog->GetSafeHwnd());
+platform::WindowHandle CSFEFileExtractor::MessageOwner() const {
+    return view ? view->MessageOwner() : nullptr;
 }
 
 std::string CSFEFileExtractor::MakeExtractionFolderName() {
@@ -105,9 +103,7 @@ int CSFEFileExtractor::Run() {
     const std::optional<std::string> block = ReadConfigurationBlock();
     if (!block) failWith(kExitFileCorrupt);
     const RunSettings settings = ReadRunSettings(block.value_or(std::string()));
-    if (DialogAlive())
-        platform::SetWindowTextOf(dialog->GetSafeHwnd(),
-                                  settings.title.empty() ? kDefaultCaption : settings.title);
+    if (view) view->SetCaption(settings.title.empty() ? kDefaultCaption : settings.title);
 
     const std::string folder = MakeExtractionFolderName();
     CZipArchive archive;
@@ -117,11 +113,7 @@ int CSFEFileExtractor::Run() {
         ReportArchiveOpenFailure(failure);
         platform::RemoveFolder(folder);
         failWith(kExitFileCorrupt);
-        if (app) app->exitCode = failureCode;
-        // The run ends the application here too, so a popup does not stay open waiting.
-        waitCursor.reset();
-        platform::PostQuitRequest(0);
-        return 2;
+        return failureCode;
     }
     if (callback) archive.SetActionCallback(callback, CallbackExtract);
 
@@ -137,38 +129,33 @@ int CSFEFileExtractor::Run() {
         archive.CloseArchive(CZipArchive::afterException, false);
     }
 
-    bool programStarted = false;
+    std::optional<int> programExit;
     if (failureCode == 0 && !settings.run.empty() && *cancelFlag == 0) {
-        if (DialogAlive()) platform::ShowWindowHidden(dialog->GetSafeHwnd());
+        if (view) view->Hide();
         const std::string programPath = folder + "\\" + settings.run;
         if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
             std::string argumentText =
                 BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
             AppendSourceArgument(argumentText, modulePath);
-            const int programExit = RunProgram(programPath, argumentText, folder, true, 0);
-            if (app) app->exitCode = programExit;
-            programStarted = true;
+            programExit = RunProgram(programPath, argumentText, folder, true, 0);
         } else {
             failWith(kExitProgramNotFound);
         }
     }
 
-    const int attempts = programStarted ? kCleanupAttemptsAfterProgram : 1;
+    const int attempts = programExit ? kCleanupAttemptsAfterProgram : 1;
     for (int attempt = 1; !DeleteExtractionFolder(folder) && attempt < attempts; ++attempt)
         std::this_thread::sleep_for(kCleanupRetryPause);
     waitCursor.reset();
 
     if (*cancelFlag != 0) {
-        if (!programStarted) failWith(kExitCancelled);
+        failWith(kExitCancelled);
         platform::IUserInterface& ui =
             app ? app->UserInterface() : platform::SystemUserInterface();
         ui.ShowMessageBox("Extraction Cancelled", "Status",
-                          platform::kMessageBoxOk | platform::kIconExclamation,
-                          DialogAlive() ? dialog->GetSafeHwnd() : nullptr);
+                          platform::kMessageBoxOk | platform::kIconExclamation, MessageOwner());
     }
-    if (app && !programStarted) app->exitCode = failureCode;
-    platform::PostQuitRequest(0);
-    return 0;
+    return programExit ? *programExit : failureCode;
 }
 
 int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& settings,
@@ -179,7 +166,7 @@ int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& s
         archive.GetEntryInfo(header, index);
         if (!header.IsFolder()) totalBytes += header.uncompressedSize;
     }
-    if (progressBar && progressBar->IsWindowAlive()) progressBar->SetRange(totalBytes);
+    if (view) view->SetProgressRange(totalBytes);
 
     for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
         archive.GetEntryInfo(header, index);
@@ -192,7 +179,7 @@ int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& s
             // A stop the user asked for is a cancel, not a damaged package.
             if (*cancelFlag != 0) return 0;
             // A damaged package is not run in part: the first failed entry ends the extraction.
-            if (DialogAlive()) AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
+            if (MessageOwner()) AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
             return ExitCodeOfEntryFailure(failure);
         }
     }

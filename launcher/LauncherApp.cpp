@@ -34,16 +34,21 @@ bool CLauncherApp::StartUp() {
 
     CSFEFileExtractor driver;
     if (!silent) silent = driver.IsProgressHidden() ? 1 : 0;
-    if (silent)
-        driver.ExtractAndRun();
-    else
-        RunWithPopup();
+    exitCode = silent ? driver.ExtractAndRun() : RunWithPopup();
     return false;
 }
 
-void CLauncherApp::RunWithPopup() {
+int CLauncherApp::RunWithPopup() {
     CSFEFileExtractor driver;
-    driver.ExtractAndRun();
+    return driver.ExtractAndRun();
+}
+
+int CLauncherApp::RunWithView(IRunView& view, CZipActionCallback& progress, int& cancelFlag) {
+    CSFEFileExtractor driver;
+    driver.view = &view;
+    driver.callback = &progress;
+    driver.cancelFlag = &cancelFlag;
+    return driver.ExtractAndRun();
 }
 
 int CLauncherApp::ComputeExitCode() {

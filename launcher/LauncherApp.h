@@ -8,6 +8,9 @@
 
 #include "platform/Application.h"
 
+class CZipActionCallback;
+class IRunView;
+
 class CLauncherApp : public CApplication {
 public:
     // arguments: the runtime's argument vector; element 0 is the launcher's path as typed.
@@ -28,14 +31,17 @@ public:
 
     const std::vector<std::string>& Arguments() const { return arguments; }
 
+    // The run as a popup performs it, with the popup's view, progress callback and cancel flag.
+    static int RunWithView(IRunView& view, CZipActionCallback& progress, int& cancelFlag);
+
     std::string targetRoot;    // from "/T:", ending with a backslash; empty when absent or missing
     int silent = 0;            // no progress popup
-    std::int32_t exitCode = 0; // the started program's exit code, or the error of a failed start
+    std::int32_t exitCode = 0; // the run's exit code: the program's own, or why none was started
 
 protected:
     // Shows the progress popup modally; the popup performs the run. Without a window system
-    // the run goes on silently.
-    virtual void RunWithPopup();
+    // the run goes on silently. Returns the run's exit code.
+    virtual int RunWithPopup();
 
 private:
     std::vector<std::string> arguments;

@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 
-class CDialog;
-class CProgressCtrl;
+#include "platform/Application.h"
+
 class CZipActionCallback;
+class IRunView;
 class CZipArchive;
 struct RunSettings;
 
@@ -29,8 +30,8 @@ class CSFEFileExtractor {
     // True when the configuration block asks for no progress popup (Prog reads as 0).
     bool IsProgressHidden();
 
-    // The whole run (see ExtractionRun.cpp): 0 after a run that went to its end, 2 when the
-    // archive could not be opened. The application's exitCode tells how it ended.
+    // The whole run (see ExtractionRun.cpp). Returns the exit code the launcher ends with: the
+    // program's own, or why no program was started (launcher/RunFailure.h).
     int ExtractAndRun();
     // A fresh extraction folder below the temporary folder or "/T:", created at once so that no
     // other launcher can take it. When it cannot be created, folderError holds the system's code.
@@ -39,8 +40,7 @@ class CSFEFileExtractor {
     std::string modulePath;
     // Wired in by the popup; all may stay none (a silent run that cannot be cancelled).
     CZipActionCallback* callback = nullptr;
-    CDialog* dialog = nullptr;
-    CProgressCtrl* progressBar = nullptr;
+    IRunView* view = nullptr;
     int* cancelFlag = nullptr;
 
     std::uint32_t folderError = 0;
@@ -54,5 +54,6 @@ private:
     // code of that failure, 0 when every entry was extracted or the run was cancelled.
     int ExtractEntries(CZipArchive& archive, const RunSettings& settings,
                        const std::string& folder);
-    bool DialogAlive() const;
+    // The owner of a message box of the run: the view's window, or none.
+    platform::WindowHandle MessageOwner() const;
 };

@@ -3,13 +3,34 @@
 
 #include "ui/LauncherDlg.h"
 
+#include <utility>
+
 #include "cleanup/CleanupUtilities.h"
-#include "launcher/SFEFileExtractor.h"
+#include "platform/Window.h"
 #include "resource.h"
 #include "ui/ProgressCallback.h"
 
-CLauncherDlg::CLauncherDlg(platform::WindowHandle parent) : CDialog(IDD_LAUNCHER_DIALOG, parent) {
+CLauncherDlg::CLauncherDlg(RunWithView run_, platform::WindowHandle parent)
+    : CDialog(IDD_LAUNCHER_DIALOG, parent), run(std::move(run_)) {
     icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
+}
+
+bool CLauncherDlg::WindowAlive() const { return platform::IsWindowAlive(GetSafeHwnd()); }
+
+void CLauncherDlg::SetCaption(const std::string& caption) {
+    if (WindowAlive()) platform::SetWindowTextOf(GetSafeHwnd(), caption);
+}
+
+void CLauncherDlg::SetProgressRange(std::uint64_t totalBytes) {
+    if (progress.IsWindowAlive()) progress.SetRange(totalBytes);
+}
+
+void CLauncherDlg::Hide() {
+    if (WindowAlive()) platform::ShowWindowHidden(GetSafeHwnd());
+}
+
+platform::WindowHandle CLauncherDlg::MessageOwner() const {
+    return WindowAlive() ? GetSafeHwnd() : nullptr;
 }
 
 void CLauncherDlg::PumpWaitingMessages() { ::PumpWaitingMessages(); }
@@ -50,15 +71,12 @@ std::intptr_t CLauncherDlg::OnMessage(unsigned message, std::uintptr_t, std::int
 }
 
 void CLauncherDlg::OnStartRun() {
-    CSFEFileExtractor driver;
     CProgressCallback callback;
     cancelRequested = 0;
     callback.dialogPtr = this;
-    driver.cancelFlag = &cancelRequested;
-    driver.dialog = this;
-    driver.progressBar = &progress;
-    driver.callback = &callback;
-    driver.ExtractAndRun();
+    runExitCode = run(*this, callback, cancelRequested);
+    // The run is the popup's whole life.
+    EndDialog(IDOK);
 }
 
 void CLauncherDlg::PaintMinimised() {

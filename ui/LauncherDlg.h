@@ -3,18 +3,28 @@
 
 #include <cstdint>
 
+#include "launcher/RunView.h"
 #include "platform/Dialog.h"
 #include "platform/ProgressCtrl.h"
 
-class CLauncherDlg : public CDialog {
+class CLauncherDlg : public CDialog, public IRunView {
 public:
     // Posted to itself once the popup is up, so that the run starts with the popup shown.
     static constexpr unsigned WM_START_RUN = 0x0400 + 22;  // WM_USER + 22
 
-    explicit CLauncherDlg(platform::WindowHandle parent = nullptr);
+    // run is performed once the popup is up; the popup ends when it returns.
+    explicit CLauncherDlg(RunWithView run, platform::WindowHandle parent = nullptr);
 
     // Handles the waiting window messages, then idle processing; the progress callback calls it.
     void PumpWaitingMessages();
+
+    void SetCaption(const std::string& caption) override;
+    void SetProgressRange(std::uint64_t totalBytes) override;
+    void Hide() override;
+    platform::WindowHandle MessageOwner() const override;
+
+    // The exit code the run returned.
+    int RunExitCode() const { return runExitCode; }
 
     int cancelRequested = 0;  // 1 after Esc or the close box; reset when the run starts
     CProgressCtrl progress;   // control 1002
@@ -30,5 +40,9 @@ private:
     void OnStartRun();
     void PaintMinimised();
 
+    bool WindowAlive() const;
+
+    RunWithView run;
+    int runExitCode = 0;
     void* icon = nullptr;  // icon 128 of our own resources
 };

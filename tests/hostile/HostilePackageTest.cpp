@@ -2,6 +2,8 @@
 // shown, that nothing is written outside the extraction folder and that nothing is left behind.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "hostile/HostileSupport.h"
 #include "launcher/LauncherApp.h"
+#include "launcher/RunFailure.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/File.h"
 #include "zip/ZipArchive.h"
@@ -49,7 +52,7 @@ std::set<std::string> LeftBehind(const std::string& root) {
 
 struct PackageCase {
     const char* name;
-    int result;                      // ExtractAndRun's return value
+    int exitCode;                    // what ExtractAndRun returns
     std::vector<std::string> shown;  // message box texts, in order
 };
 
@@ -62,7 +65,7 @@ TEST_P(HostilePackage, ReportsAndLeavesNothingBehind) {
     ASSERT_TRUE(CZipArchive::ForceFolder(root));
     RunEnvironment environment(root);
     CSFEFileExtractor run(hostiletest::Fixture(std::string(c.name) + ".exe"));
-    EXPECT_EQ(c.result, run.ExtractAndRun());
+    EXPECT_EQ(c.exitCode, run.ExtractAndRun());
     EXPECT_EQ(c.shown, environment.Shown());
     EXPECT_TRUE(LeftBehind(root).empty());
     std::set<std::string> outside = hostiletest::TreeOf(scratch.Path());
@@ -78,19 +81,19 @@ const char kNoDirectoryText[] =
     "The central directory was not found in the archive (or you were trying to open not the last "
     "disk of a multi-disk archive)";
 
-// A refused or damaged entry is skipped without a word; only an archive that cannot be opened
-// is reported.
+// A refused or damaged entry ends the run without a word (no popup here); an archive that cannot
+// be opened is reported. Every package runs run.cmd, which none of them holds.
 const PackageCase kPackages[] = {
-    {"dotdot", 0, {}},
-    {"absolute", 0, {}},
-    {"badchars", 0, {}},
-    {"manyentries", 2, {kBadArchiveText}},
-    {"sizelarger", 0, {}},
-    {"sizesmaller", 0, {}},
-    {"bomb", 0, {}},
-    {"cdoutside", 2, {kBadArchiveText}},
-    {"overlap", 2, {kBadArchiveText}},
-    {"blockpastend", 2, {kNoDirectoryText}},
+    {"dotdot", kExitFileCorrupt, {}},
+    {"absolute", kExitProgramNotFound, {}},
+    {"badchars", kExitFileCorrupt, {}},
+    {"manyentries", kExitFileCorrupt, {kBadArchiveText}},
+    {"sizelarger", kExitFileCorrupt, {}},
+    {"sizesmaller", kExitFileCorrupt, {}},
+    {"bomb", kExitFileCorrupt, {}},
+    {"cdoutside", kExitFileCorrupt, {kBadArchiveText}},
+    {"overlap", kExitFileCorrupt, {kBadArchiveText}},
+    {"blockpastend", kExitFileCorrupt, {kNoDirectoryText}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Packages, HostilePackage, ::testing::ValuesIn(kPackages),
@@ -124,7 +127,7 @@ TEST(Faults, FileHeldOpenAtCleanUpDoesNotStopTheRest) {
     HoldingCallback holder;
     CSFEFileExtractor run(hostiletest::Fixture("big.exe"));
     run.callback = &holder;
-    EXPECT_EQ(0, run.ExtractAndRun());
+    EXPECT_EQ(kExitProgramNotFound, run.ExtractAndRun());
     ASSERT_FALSE(holder.heldPath.empty());
     EXPECT_TRUE(environment.Shown().empty());
     // The big file beside the held one is gone; the held one may stay where the system refuses
@@ -141,8 +144,10 @@ TEST(Faults, ProgramThatCannotBeStartedIsReportedInTheExitCode) {
     ASSERT_TRUE(CZipArchive::ForceFolder(root));
     RunEnvironment environment(root);
     CSFEFileExtractor run(hostiletest::Fixture("notprogram.exe"));
-    EXPECT_EQ(0, run.ExtractAndRun());
-    EXPECT_NE(0, environment.app.exitCode);
+    const int exitCode = run.ExtractAndRun();
+    EXPECT_NE(0, exitCode);
+    EXPECT_NE(kExitFileCorrupt, exitCode);
+    EXPECT_NE(kExitProgramNotFound, exitCode);
     EXPECT_TRUE(environment.Shown().empty());
     EXPECT_TRUE(LeftBehind(root).empty());
 }
@@ -154,7 +159,10 @@ TEST(Faults, ExtractionFolderThatCannotBeMadeLeavesNothing) {
     testsupport::WriteWholeFile(scratch / "t", "a file\n");
     RunEnvironment environment(scratch / "t");
     CSFEFileExtractor run(hostiletest::Fixture("dotdot.exe"));
-    EXPECT_EQ(0, run.ExtractAndRun());
+    // The system's own code tells why (a path that is not a folder).
+    const int exitCode = run.ExtractAndRun();
+    EXPECT_NE(0, exitCode);
+    EXPECT_NE(kExitFileCorrupt, exitCode);
     EXPECT_EQ(std::set<std::string>{"t"}, hostiletest::TreeOf(scratch.Path()));
     EXPECT_EQ("a file\n", testsupport::ReadWholeFile(scratch / "t"));
 }
@@ -173,7 +181,7 @@ TEST(Faults, DiskFullDuringExtractionLeavesNothingBehind) {
     } unmount{"umount '" + root + "'"};
     RunEnvironment environment(root);
     CSFEFileExtractor run(hostiletest::Fixture("big.exe"));
-    EXPECT_EQ(0, run.ExtractAndRun());
+    EXPECT_EQ(ENOSPC, run.ExtractAndRun());  // the system's code for a full disk
     EXPECT_TRUE(LeftBehind(root).empty());
     // The disk was really full: the big entry could not be written whole.
     EXPECT_FALSE(std::filesystem::file_size(std::filesystem::u8path(root) / "vq_ext_temp_0" /

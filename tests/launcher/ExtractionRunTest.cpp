@@ -93,13 +93,14 @@ std::string FixtureArchive(const std::string& name) {
 
 class ExtractionRunTest : public ::testing::Test {
 protected:
-    // Writes the package and runs it with the base folder of this test.
-    int RunPackage(const std::string& block, const std::string& archive) {
+    // Writes the package and runs it with the base folder of this test; exitCode gets what the
+    // run returns.
+    void RunPackage(const std::string& block, const std::string& archive) {
         testsupport::WriteWholeFile(packagePath, Package(block, archive));
         CSFEFileExtractor driver(packagePath);
         driver.callback = &callback;
         if (cancelFlagSet) driver.cancelFlag = &cancelFlag;
-        return driver.ExtractAndRun();
+        exitCode = driver.ExtractAndRun();
     }
     // Nothing of any extraction folder is left below the base folder.
     void ExpectNothingLeft() {
@@ -119,6 +120,7 @@ protected:
     RecordingCallback callback;
     int cancelFlag = 0;
     bool cancelFlagSet = false;
+    int exitCode = -1;
 
     void SetUp() override { app.targetRoot = CorePath(scratch.Path()) + "\\"; }
 };
@@ -126,16 +128,15 @@ protected:
 }  // namespace
 
 TEST_F(ExtractionRunTest, EmptyRunExtractsEverythingThenDeletesIt) {
-    EXPECT_EQ(RunPackage(Block("<Title>t</Title>\r\n<Prog>0</Prog>\r\n"),
-                         FixtureArchive("infozip-plain.zip")),
-              0);
+    RunPackage(Block("<Title>t</Title>\r\n<Prog>0</Prog>\r\n"),
+                         FixtureArchive("infozip-plain.zip"));
     // Folder entries end too, with nothing written; every file was complete when it ended.
     EXPECT_EQ(EndedNames(), (std::vector<std::string>{"readme.txt", "docs\\", "docs\\numbers.txt",
                                                       "empty\\", "setup.exe"}));
     for (const auto& ended : callback.ended) EXPECT_TRUE(ended.complete) << ended.name;
     EXPECT_EQ(callback.bytesWritten, 24u + 108894u + 16u);
     EXPECT_TRUE(app.ui.shown.empty());
-    EXPECT_EQ(app.exitCode, 0);
+    EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(app.ui.waitCursorOn);
     ExpectNothingLeft();
 }
@@ -157,26 +158,25 @@ TEST_F(ExtractionRunTest, PasswordOnlyWhenUsePwAsksAndThePidIsRight) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.children);
         callback = RecordingCallback();
-        app.exitCode = 0;
+        exitCode = -1;
         std::string children = c.children;
         const auto at = children.find("%PID%");
         if (at != std::string::npos) children.replace(at, 5, kFixturePid);
         // setup.exe is no program: had it been extracted, its start would fail with a system
         // error code as exit code. Not extracted, the run ends at the first entry.
-        EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n" + children),
-                             FixtureArchive("infozip-protected.zip")),
-                  0);
+        RunPackage(Block("<Run>setup.exe</Run>\r\n" + children),
+                             FixtureArchive("infozip-protected.zip"));
         if (c.extracted) {
             EXPECT_EQ(callback.bytesWritten, allBytes);
-            EXPECT_NE(app.exitCode, 0);
-            EXPECT_NE(app.exitCode, kExitInvalidPassword);
+            EXPECT_NE(exitCode, 0);
+            EXPECT_NE(exitCode, kExitInvalidPassword);
         } else {
             // One wrong password in 256 passes an entry's check byte (the fixture's encryption
             // headers are random); that entry then fails its CRC and reads as damaged.
             EXPECT_LT(callback.bytesWritten, allBytes);
             EXPECT_TRUE(callback.ended.empty());
-            EXPECT_TRUE(app.exitCode == kExitInvalidPassword || app.exitCode == kExitFileCorrupt)
-                << app.exitCode;
+            EXPECT_TRUE(exitCode == kExitInvalidPassword || exitCode == kExitFileCorrupt)
+                << exitCode;
         }
         EXPECT_TRUE(app.ui.shown.empty());
         ExpectNothingLeft();
@@ -187,16 +187,15 @@ TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysSoThroughTheExitCode
     for (const char* run : {"nothere.exe", "docs\\nothere.exe", "empty"}) {
         SCOPED_TRACE(run);
         callback = RecordingCallback();
-        app.exitCode = 0;
-        EXPECT_EQ(RunPackage(Block(std::string("<Run>") + run + "</Run>\r\n"),
-                             FixtureArchive("infozip-plain.zip")),
-                  0);
+        exitCode = -1;
+        RunPackage(Block(std::string("<Run>") + run + "</Run>\r\n"),
+                             FixtureArchive("infozip-plain.zip"));
         EXPECT_EQ(callback.ended.size(), 5u);
         // "empty" is a folder: it exists, but starting it fails and reports the system's error.
         if (std::string(run) == "empty")
-            EXPECT_NE(app.exitCode, 0);
+            EXPECT_NE(exitCode, 0);
         else
-            EXPECT_EQ(app.exitCode, kExitProgramNotFound);
+            EXPECT_EQ(exitCode, kExitProgramNotFound);
         EXPECT_TRUE(app.ui.shown.empty());
         ExpectNothingLeft();
     }
@@ -209,10 +208,9 @@ TEST_F(ExtractionRunTest, ProgramGetsQuotedArgumentsSourceLastAndItsExitCodeIsKe
     const std::string record = scratch / "record.txt";
     RecordingLauncherApp launcher({"Z:\\somewhere\\package.exe", record, "7", "/S", "a b"});
     launcher.targetRoot = CorePath(scratch.Path());
-    EXPECT_EQ(RunPackage(Block(std::string("<Run>..\\") + kRecorderProgram + "</Run>\r\n"),
-                         FixtureArchive("infozip-plain.zip")),
-              0);
-    EXPECT_EQ(launcher.exitCode, 7);
+    RunPackage(Block(std::string("<Run>..\\") + kRecorderProgram + "</Run>\r\n"),
+                         FixtureArchive("infozip-plain.zip"));
+    EXPECT_EQ(exitCode, 7);
     EXPECT_TRUE(launcher.ui.shown.empty());
 
     std::istringstream lines(testsupport::ReadWholeFile(record));
@@ -247,13 +245,13 @@ TEST_F(ExtractionRunTest, ArchiveThatCannotBeOpenedIsReportedAndLeavesNoFolder) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         app.ui.shown.clear();
-        EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n"), c.archive), 2);
+        RunPackage(Block("<Run>setup.exe</Run>\r\n"), c.archive);
         ASSERT_EQ(app.ui.shown.size(), 1u);
         EXPECT_EQ(app.ui.shown[0].text, c.message);
         EXPECT_EQ(app.ui.shown[0].caption, "setup");
         EXPECT_EQ(app.ui.shown[0].style, platform::kMessageBoxOk | platform::kIconExclamation);
         EXPECT_TRUE(callback.ended.empty());
-        EXPECT_EQ(app.exitCode, kExitFileCorrupt);
+        EXPECT_EQ(exitCode, kExitFileCorrupt);
         EXPECT_FALSE(app.ui.waitCursorOn);
         ExpectNothingLeft();
     }
@@ -267,14 +265,13 @@ TEST_F(ExtractionRunTest, CancelledRunExtractsNothingMoreStartsNothingAndSaysSo)
         app.ui.shown.clear();
         cancelFlag = duringExtraction ? 0 : 1;
         if (duringExtraction) callback.cancelOnFirstBlock = &cancelFlag;
-        EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n"),
-                             FixtureArchive("infozip-plain.zip")),
-                  0);
+        RunPackage(Block("<Run>setup.exe</Run>\r\n"),
+                             FixtureArchive("infozip-plain.zip"));
         // Cancelled in the first file's first block, that entry is the last one tried.
         EXPECT_EQ(EndedNames(),
                   duringExtraction ? std::vector<std::string>{"readme.txt"}
                                    : std::vector<std::string>{});
-        EXPECT_EQ(app.exitCode, kExitCancelled);  // setup.exe, no program, was never tried
+        EXPECT_EQ(exitCode, kExitCancelled);  // setup.exe, no program, was never tried
         ASSERT_EQ(app.ui.shown.size(), 1u);
         EXPECT_EQ(app.ui.shown[0].text, "Extraction Cancelled");
         EXPECT_EQ(app.ui.shown[0].caption, "Status");
@@ -292,15 +289,15 @@ TEST_F(ExtractionRunTest, ProgramWhoseEntryFailedIsNotStarted) {
     };
     for (const Case& c : {Case{"py-deflated.zip", true}, Case{"bad-crc.zip", false}}) {
         SCOPED_TRACE(c.archive);
-        app.exitCode = 0;
+        exitCode = -1;
         const std::string archive =
             testsupport::ReadWholeFile(testsupport::Join(testsupport::FixturePath("zip"), c.archive));
-        EXPECT_EQ(RunPackage(Block("<Run>hello.txt</Run>\r\n"), archive), 0);
+        RunPackage(Block("<Run>hello.txt</Run>\r\n"), archive);
         if (c.startTried) {
-            EXPECT_NE(app.exitCode, 0);
-            EXPECT_NE(app.exitCode, kExitFileCorrupt);
+            EXPECT_NE(exitCode, 0);
+            EXPECT_NE(exitCode, kExitFileCorrupt);
         } else {
-            EXPECT_EQ(app.exitCode, kExitFileCorrupt);
+            EXPECT_EQ(exitCode, kExitFileCorrupt);
         }
         EXPECT_TRUE(app.ui.shown.empty());  // no popup, so nothing is said but the exit code
         ExpectNothingLeft();
@@ -318,9 +315,9 @@ TEST_F(ExtractionRunTest, DamagedEntryEndsTheExtractionBeforeAnyLaterEntry) {
     const std::size_t extraLength = static_cast<unsigned char>(archive[local + 28]) |
                                     static_cast<unsigned char>(archive[local + 29]) << 8;
     archive[local + 30 + nameLength + extraLength] ^= 0x55;  // readme.txt's first data byte
-    EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n"), archive), 0);
+    RunPackage(Block("<Run>setup.exe</Run>\r\n"), archive);
     EXPECT_TRUE(callback.ended.empty());
-    EXPECT_EQ(app.exitCode, kExitFileCorrupt);
+    EXPECT_EQ(exitCode, kExitFileCorrupt);
     ExpectNothingLeft();
 }
 
@@ -329,20 +326,19 @@ TEST_F(ExtractionRunTest, PackageWithoutDataSegmentIsCorrupt) {
                                                  FixtureArchive("infozip-plain.zip"));
     CSFEFileExtractor driver(packagePath);
     driver.callback = &callback;
-    EXPECT_EQ(driver.ExtractAndRun(), 0);
+    exitCode = driver.ExtractAndRun();
     ASSERT_EQ(app.ui.shown.size(), 1u);
     EXPECT_EQ(app.ui.shown[0].text, "Data segment not found.");
     EXPECT_TRUE(callback.ended.empty());  // no configuration: nothing is extracted
-    EXPECT_EQ(app.exitCode, kExitFileCorrupt);
+    EXPECT_EQ(exitCode, kExitFileCorrupt);
     ExpectNothingLeft();
 }
 
 TEST_F(ExtractionRunTest, BaseFolderThatCannotTakeTheExtractionFolderGivesTheSystemsCode) {
     app.targetRoot = CorePath(scratch / "missing") + "\\";
-    EXPECT_EQ(RunPackage(Block("<Run>setup.exe</Run>\r\n"), FixtureArchive("infozip-plain.zip")),
-              0);
+    RunPackage(Block("<Run>setup.exe</Run>\r\n"), FixtureArchive("infozip-plain.zip"));
     EXPECT_TRUE(callback.ended.empty());
-    EXPECT_NE(app.exitCode, 0);
-    EXPECT_NE(app.exitCode, kExitFileCorrupt);
+    EXPECT_NE(exitCode, 0);
+    EXPECT_NE(exitCode, kExitFileCorrupt);
     EXPECT_FALSE(std::filesystem::exists(scratch / "missing"));
 }

@@ -27,11 +27,12 @@ public:
     using CLauncherApp::CLauncherApp;
 
 protected:
-    void RunWithPopup() override {
-        CLauncherDlg popup;
+    int RunWithPopup() override {
+        CLauncherDlg popup(&CLauncherApp::RunWithView);
         // No window station or no display: the popup cannot be made, and the run goes on
         // without it rather than not at all.
-        if (popup.DoModal() == CDialog::kNotCreated) CLauncherApp::RunWithPopup();
+        if (popup.DoModal() == CDialog::kNotCreated) return CLauncherApp::RunWithPopup();
+        return popup.RunExitCode();
     }
 };
 

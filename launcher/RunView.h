@@ -1,0 +1,28 @@
+// What the extraction run shows while it works, behind one interface: the progress popup
+// implements it, a silent run has none. The run knows no window type.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Application.h"
+
+class CZipActionCallback;
+
+class IRunView {
+public:
+    virtual ~IRunView() = default;
+    // Each call does nothing once the view's window is gone.
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetProgressRange(std::uint64_t totalBytes) = 0;
+    // Before the program starts, so that it does not sit in front of it.
+    virtual void Hide() = 0;
+    // The owner of the run's message boxes; none once the window is gone.
+    virtual platform::WindowHandle MessageOwner() const = 0;
+};
+
+// A run performed with a view: the view, the progress callback that moves it and keeps it
+// responsive, and the flag the view sets when the user cancels. Returns the run's exit code.
+using RunWithView =
+    std::function<int(IRunView& view, CZipActionCallback& progress, int& cancelFlag)>;
