@@ -13,20 +13,6 @@
 
 namespace sfxpack {
 
-bool LeadsOutsideTarget(const std::string& entryName) {
-    std::size_t start = 0;
-    while (start <= entryName.size()) {
-        std::size_t end = entryName.find_first_of("\\/", start);
-        if (end == std::string::npos) end = entryName.size();
-        std::string component = entryName.substr(start, end - start);
-        bool dotsAndSpaces = component.find_first_not_of(". ") == std::string::npos;
-        if (!component.empty() && dotsAndSpaces && component.find("..") != std::string::npos)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 namespace {
 
 // Creates the folder and its missing parents; false when it is not a folder afterwards.
@@ -75,8 +61,10 @@ int ExtractPackage(const std::string& packagePath, const std::string& targetFold
         if (showProgress)
             std::fprintf(stderr, "\r\033[K[%u/%zu] %s", index + 1u, entryCount, name.c_str());
         std::string failure;
-        if (LeadsOutsideTarget(name)) {
-            failure = "refused: the name leads outside " + targetFolder;
+        // The reader would refuse it too; judged here, the line says it was refused.
+        if (!archive.StaysInsideTarget(name)) {
+            failure = "refused: " +
+                      CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
         } else {
             try {
                 package.PrepareEntry();

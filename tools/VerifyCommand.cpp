@@ -47,8 +47,12 @@ int VerifyPackage(const std::string& packagePath) {
     for (std::uint16_t index = 0; index < entryCount; ++index) {
         CZipFileHeader header;
         if (!archive.GetEntryInfo(header, index)) continue;
-        if (header.IsFolder()) continue;  // nothing to read
-        std::string failure = VerifyEntry(package, index, header, buffer);
+        std::string failure;
+        // A refused name fails the entry as the launcher's extraction would, folders included.
+        if (!archive.StaysInsideTarget(header.GetEntryName()))
+            failure = CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
+        else if (!header.IsFolder())  // a folder has nothing to read
+            failure = VerifyEntry(package, index, header, buffer);
         if (failure.empty()) continue;
         ++failedCount;
         std::printf("FAILED %s: %s\n", header.GetEntryName().c_str(), failure.c_str());

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::uintmax_t kLargestDeclaredBytes = 4096;
+constexpr std::uintmax_t kLargestDeclaredBytes = 65536;
 
 struct ArchiveCase {
     const char* name;
@@ -63,6 +63,12 @@ TEST_P(HostileArchive, RefusesAndStaysInsideTheFolder) {
     for (auto it = outside.begin(); it != outside.end();)
         it = it->rfind("a/out/", 0) == 0 ? outside.erase(it) : std::next(it);
     EXPECT_EQ((std::set<std::string>{"a", "a/out"}), outside);
+    // No entry's attributes reached the folder or its parent (a name cut at a NUL could).
+    for (const std::string& path : {folder, testsupport::Join(scratch.Path(), "a")}) {
+        const auto permissions = std::filesystem::status(std::filesystem::u8path(path)).permissions();
+        EXPECT_NE(permissions & std::filesystem::perms::owner_write, std::filesystem::perms::none)
+            << path;
+    }
     // Nothing grows past the largest size any entry declares (the inflating stream included).
     for (const std::string& written : hostiletest::TreeOf(folder)) {
         const auto path = std::filesystem::u8path(folder) / std::filesystem::u8path(written);
@@ -74,20 +80,31 @@ TEST_P(HostileArchive, RefusesAndStaysInsideTheFolder) {
         EXPECT_FALSE(testsupport::Exists(target)) << target;
 }
 
-// Absolute, drive and UNC names land below the folder; a colon after the first component is
-// refused like a drive; a name is cut at a NUL. Lying sizes and the inflating stream stop at the
-// declared size with a CRC or format error, leaving the partial file for the driver's clean-up.
+constexpr int kRefused = CZipException::pathOutsideTarget;
+
+// Absolute, drive and UNC names land below the folder; a colon after the first component, a NUL
+// inside a name and a device name are refused. Lying sizes, stored data longer than its size and
+// the inflating stream stop at the declared size with a CRC or format error, leaving the partial
+// file for the driver's clean-up.
 const ArchiveCase kCases[] = {
     {"dotdot", 0, {117, 117, 117, 0}, {"ok.txt_________"}},
     {"absolute", 0, {0, 0, 0, 0, 0, 0},
      {"drive-x.txt_", "drive-y.txt__", "ok.txt_________", "rootfile.txt__", "srv", "srv/share",
       "srv/share/u.t", "tmp", "tmp/abs-x.txt_"}},
 #ifdef _WIN32
-    // Windows refuses the characters (a file error), and "nul" is its null device.
-    {"badchars", 0, {-1, 117, 0, 0}, {"ok.txt_________"}},
+    // Windows refuses the characters (a file error).
+    {"badchars", 0, {-1, kRefused, kRefused, 0}, {"ok.txt_________"}},
 #else
-    {"badchars", 0, {0, 117, 0, 0}, {"a<b>c|d?.txt___", "nul", "ok.txt_________"}},
+    {"badchars", 0, {0, kRefused, kRefused, 0}, {"a<b>c|d?.txt___", "ok.txt_________"}},
 #endif
+    {"nulfolder", 0, {kRefused, 0}, {"ok.txt_________"}},
+    // con, Con.txt, a/LPT1.log/x, nul., sub\AUX .txt, COM9.tar.gz, prn/; then console.txt,
+    // com10, lpt, COM0 and ok, which only look like devices.
+    {"devices", 0,
+     {kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, 0, 0, 0, 0, 0},
+     {"COM0", "com10", "console.txt", "lpt", "ok.txt_________"}},
+    {"storedlong0", 0, {CZipException::badZipFile, 0}, {"long.bin_______", "ok.txt_________"}},
+    {"storedlong64k", 0, {CZipException::badCrc, 0}, {"long.bin_______", "ok.txt_________"}},
     {"manyentries", 101, {}, {}},
     {"sizelarger", 0, {101, 0}, {"ok.txt_________", "sized.txt______"}},
     {"sizesmaller", 0, {102, 0}, {"ok.txt_________", "sized.txt______"}},

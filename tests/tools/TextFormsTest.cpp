@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tools/ConfigBlock.h"
-#include "tools/ExtractCommand.h"
 #include "tools/Json.h"
 #include "tools/PackageId.h"
 #include "tools/ToolException.h"
@@ -66,16 +65,6 @@ TEST(NewPackageId, IsAnUpperCaseGuidWithoutBraces) {
             EXPECT_TRUE((id[i] >= '0' && id[i] <= '9') || (id[i] >= 'A' && id[i] <= 'F')) << id;
     }
     EXPECT_NE(id, sfxpack::NewPackageId());
-}
-
-TEST(LeadsOutsideTarget, RefusesParentComponentsOnly) {
-    struct Case { const char* name; bool outside; } cases[] = {
-        {"a\\b.txt", false},   {"..\\x", true},       {"a\\..\\..\\x", true},
-        {"a/../x", true},      {"..", true},          {"a\\.. \\x", true},  // Windows drops the space
-        {"...\\x", true},      {"a..b\\x", false},    {".hidden", false},
-        {"a\\.\\b", false},    {"dir\\", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(sfxpack::LeadsOutsideTarget(c.name), c.outside) << c.name;
 }
 
 }  // namespace
