@@ -50,7 +50,8 @@ int VerifyPackage(const std::string& packagePath) {
         std::string failure;
         // A refused name fails the entry as the launcher's extraction would, folders included.
         if (!archive.StaysInsideTarget(header.GetEntryName()))
-            failure = CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
+            failure = "refused: " +
+                      CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
         else if (!header.IsFolder())  // a folder has nothing to read
             failure = VerifyEntry(package, index, header, buffer);
         if (failure.empty()) continue;

@@ -113,6 +113,41 @@ const ArchiveCase kCases[] = {
     {"overlap", 101, {}, {}},
 };
 
+// Read the way sfxpack verify reads (until nothing comes), in blocks that do and do not divide
+// the declared size: the data stops at the size, and closing reports the lie.
+TEST(HostileStoredData, LongerThanItsSizeStopsThereAndFailsAtClosing) {
+    struct Case {
+        const char* archive;
+        std::uint32_t declaredBytes;
+        int closeCause;
+    };
+    const Case kStored[] = {
+        {"storedlong0.zip", 0, CZipException::badZipFile},
+        {"storedlong64k.zip", 65536, CZipException::badCrc},
+    };
+    for (const Case& c : kStored) {
+        for (std::uint32_t blockBytes : {1u, 4096u, 65536u, 100000u}) {
+            SCOPED_TRACE(std::string(c.archive) + " in blocks of " + std::to_string(blockBytes));
+            CZipArchive archive;
+            archive.OpenArchive(hostiletest::Fixture(c.archive));
+            ASSERT_TRUE(archive.OpenEntry(0));
+            std::vector<char> block(blockBytes);
+            std::uint64_t producedBytes = 0;
+            while (const std::uint32_t count = archive.ReadEntryData(block.data(), blockBytes))
+                producedBytes += count;
+            EXPECT_EQ(producedBytes, c.declaredBytes);
+            int cause = 0;
+            try {
+                archive.CloseEntry();
+            } catch (const CZipException& error) {
+                cause = error.cause;
+            }
+            EXPECT_EQ(cause, c.closeCause);
+            archive.CloseArchive(CZipArchive::afterException);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Archives, HostileArchive, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
