@@ -6,10 +6,10 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemError.h"
-#include "tools/ToolException.h"
 #include "tools/ArchiveListing.h"
 #include "tools/Cli.h"
 #include "tools/PackageArchive.h"
+#include "tools/ToolException.h"
 
 namespace sfxpack {
 
@@ -22,12 +22,13 @@ bool MakeFolders(const std::string& folder) {
         platform::MakeFolder(folder.substr(0, end));
     platform::MakeFolder(folder);
     std::uint32_t attributes = platform::ReadAttributes(folder);
-    return attributes != platform::kInvalidAttributes && (attributes & platform::kAttributeDirectory);
+    return attributes != platform::kInvalidAttributes &&
+           (attributes & platform::kAttributeDirectory);
 }
 
 // Works inside a folder for its lifetime and returns to where it was.
 class CurrentFolderScope {
-public:
+  public:
     explicit CurrentFolderScope(const std::string& folder) {
         if (!platform::GetCurrentFolder(previous) || !platform::SetCurrentFolder(folder))
             throw CToolException("cannot work in " + folder + ": " +
@@ -37,7 +38,7 @@ public:
     CurrentFolderScope(const CurrentFolderScope&) = delete;
     CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
 
-private:
+  private:
     std::string previous;
 };
 
@@ -63,14 +64,16 @@ int ExtractPackage(const std::string& packagePath, const std::string& targetFold
         std::string failure;
         // The reader would refuse it too; judged here, the line says it was refused.
         if (!archive.StaysInsideTarget(name)) {
-            failure = "refused: " +
-                      CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
+            failure =
+                "refused: " + CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
         } else {
             try {
                 package.PrepareEntry();
-                if (!archive.ExtractEntry(index, std::string(), true, {}, CZipArchive::kDefaultBufferSize))
-                    failure = "could not be extracted (cannot be opened, or its time or attributes "
-                              "could not be set)";
+                if (!archive.ExtractEntry(index, std::string(), true, {},
+                                          CZipArchive::kDefaultBufferSize))
+                    failure =
+                        "could not be extracted (cannot be opened, or its time or attributes "
+                        "could not be set)";
             } catch (const std::exception& caught) {
                 package.RecoverFromFailure();
                 failure = DescribeFailure(caught);

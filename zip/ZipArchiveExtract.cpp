@@ -67,8 +67,7 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
         data.bytes = dataSize;
         data.keys = crypto;
         const std::optional<CZipReadAhead::EntryData> next = NextEncryptedEntryData(index);
-        readAhead.Start(storage, crypto, data, info.inputBuffer.GetSize(),
-                        next ? &*next : nullptr);
+        readAhead.Start(storage, crypto, data, info.inputBuffer.GetSize(), next ? &*next : nullptr);
     }
     return true;
 }

@@ -16,9 +16,9 @@ constexpr std::uintmax_t kLargestDeclaredBytes = 65536;
 
 struct ArchiveCase {
     const char* name;
-    int openCause;                     // 0 when the archive opens
-    std::vector<int> entryCauses;      // per entry: 0 extracted, -2 reported false, else cause
-    std::set<std::string> writtenTree; // what the extraction folder holds afterwards
+    int openCause;                      // 0 when the archive opens
+    std::vector<int> entryCauses;       // per entry: 0 extracted, -2 reported false, else cause
+    std::set<std::string> writtenTree;  // what the extraction folder holds afterwards
 };
 
 // The cause an entry's extraction raises: 0 when it reports success, -2 when it reports failure.
@@ -65,7 +65,8 @@ TEST_P(HostileArchive, RefusesAndStaysInsideTheFolder) {
     EXPECT_EQ((std::set<std::string>{"a", "a/out"}), outside);
     // No entry's attributes reached the folder or its parent (a name cut at a NUL could).
     for (const std::string& path : {folder, testsupport::Join(scratch.Path(), "a")}) {
-        const auto permissions = std::filesystem::status(std::filesystem::u8path(path)).permissions();
+        const auto permissions =
+            std::filesystem::status(std::filesystem::u8path(path)).permissions();
         EXPECT_NE(permissions & std::filesystem::perms::owner_write, std::filesystem::perms::none)
             << path;
     }
@@ -88,7 +89,9 @@ constexpr int kRefused = CZipException::pathOutsideTarget;
 // file for the driver's clean-up.
 const ArchiveCase kCases[] = {
     {"dotdot", 0, {117, 117, 117, 0}, {"ok.txt_________"}},
-    {"absolute", 0, {0, 0, 0, 0, 0, 0},
+    {"absolute",
+     0,
+     {0, 0, 0, 0, 0, 0},
      {"drive-x.txt_", "drive-y.txt__", "ok.txt_________", "rootfile.txt__", "srv", "srv/share",
       "srv/share/u.t", "tmp", "tmp/abs-x.txt_"}},
 #ifdef _WIN32
@@ -100,7 +103,8 @@ const ArchiveCase kCases[] = {
     {"nulfolder", 0, {kRefused, 0}, {"ok.txt_________"}},
     // con, Con.txt, a/LPT1.log/x, nul., sub\AUX .txt, COM9.tar.gz, prn/; then console.txt,
     // com10, lpt, COM0 and ok, which only look like devices.
-    {"devices", 0,
+    {"devices",
+     0,
      {kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, 0, 0, 0, 0, 0},
      {"COM0", "com10", "console.txt", "lpt", "ok.txt_________"}},
     {"storedlong0", 0, {CZipException::badZipFile, 0}, {"long.bin_______", "ok.txt_________"}},

@@ -10,11 +10,12 @@
 namespace {
 
 TEST(EscapeXmlText, EscapesWhatXmlTextCannotHold) {
-    struct Case { const char* in; const char* out; } cases[] = {
-        {"plain", "plain"},
-        {"a&b", "a&amp;b"},
-        {"<tag>", "&lt;tag&gt;"},
-        {"say \"hi\"", "say &quot;hi&quot;"},
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain", "plain"},       {"a&b", "a&amp;b"},
+        {"<tag>", "&lt;tag&gt;"}, {"say \"hi\"", "say &quot;hi&quot;"},
         {"it's", "it's"},  // apostrophes need nothing in element text
         {"&amp;", "&amp;amp;"},
     };
@@ -44,7 +45,10 @@ TEST(BuildConfigBlock, RefusesMoreThan1023Bytes) {
 }
 
 TEST(JsonString, EscapesControlsQuotesBackslashesAndHighBytes) {
-    struct Case { std::string in; const char* out; } cases[] = {
+    struct Case {
+        std::string in;
+        const char* out;
+    } cases[] = {
         {"a\\b", "\"a\\\\b\""},
         {"\"q\"", "\"\\\"q\\\"\""},
         {"\r\n\t", "\"\\r\\n\\t\""},
