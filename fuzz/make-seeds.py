@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Seed corpora of the fuzz targets: configuration blocks, archives, data segments."""
+import io
 import os
 import shutil
 import struct
 import sys
+import zipfile
 
 top, fixtures, corpus = sys.argv[1:4]
 MARKER = bytes.fromhex('0b0bafaf0b0b')
@@ -21,6 +23,17 @@ for root in (os.path.join(fixtures), os.path.join(top, 'tests', 'corpus', 'zip')
                 archives.append(path)
 for index, path in enumerate(archives):
     shutil.copyfile(path, os.path.join(corpus, 'zip', '%03d-%s' % (index, os.path.basename(path))))
+
+# A stored entry declared empty whose data runs more than one 64 KiB input block further: once a
+# read without end.
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_STORED) as z:
+    z.writestr(zipfile.ZipInfo('long.bin', (2020, 1, 1, 0, 0, 0)), bytes(range(256)) * 280)
+    z.writestr(zipfile.ZipInfo('ok.txt', (2020, 1, 1, 0, 0, 0)), b'inside\n')
+overlong = bytearray(buffer.getvalue())
+central = overlong.find(b'PK\x01\x02')
+overlong[22:26] = overlong[central + 24:central + 28] = struct.pack('<I', 0)  # uncompressed size
+add('zip', 'stored-overlong.zip', bytes(overlong))
 
 blocks = [
     b'<VQ_ZCD><Run>setup.exe</Run><Title>Demo</Title><Prog>0</Prog></VQ_ZCD>',

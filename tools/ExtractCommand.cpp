@@ -6,26 +6,12 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemError.h"
-#include "tools/ToolException.h"
 #include "tools/ArchiveListing.h"
 #include "tools/Cli.h"
 #include "tools/PackageArchive.h"
+#include "tools/ToolException.h"
 
 namespace sfxpack {
-
-bool LeadsOutsideTarget(const std::string& entryName) {
-    std::size_t start = 0;
-    while (start <= entryName.size()) {
-        std::size_t end = entryName.find_first_of("\\/", start);
-        if (end == std::string::npos) end = entryName.size();
-        std::string component = entryName.substr(start, end - start);
-        bool dotsAndSpaces = component.find_first_not_of(". ") == std::string::npos;
-        if (!component.empty() && dotsAndSpaces && component.find("..") != std::string::npos)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 namespace {
 
@@ -36,12 +22,13 @@ bool MakeFolders(const std::string& folder) {
         platform::MakeFolder(folder.substr(0, end));
     platform::MakeFolder(folder);
     std::uint32_t attributes = platform::ReadAttributes(folder);
-    return attributes != platform::kInvalidAttributes && (attributes & platform::kAttributeDirectory);
+    return attributes != platform::kInvalidAttributes &&
+           (attributes & platform::kAttributeDirectory);
 }
 
 // Works inside a folder for its lifetime and returns to where it was.
 class CurrentFolderScope {
-public:
+  public:
     explicit CurrentFolderScope(const std::string& folder) {
         if (!platform::GetCurrentFolder(previous) || !platform::SetCurrentFolder(folder))
             throw CToolException("cannot work in " + folder + ": " +
@@ -51,7 +38,7 @@ public:
     CurrentFolderScope(const CurrentFolderScope&) = delete;
     CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
 
-private:
+  private:
     std::string previous;
 };
 
@@ -75,14 +62,18 @@ int ExtractPackage(const std::string& packagePath, const std::string& targetFold
         if (showProgress)
             std::fprintf(stderr, "\r\033[K[%u/%zu] %s", index + 1u, entryCount, name.c_str());
         std::string failure;
-        if (LeadsOutsideTarget(name)) {
-            failure = "refused: the name leads outside " + targetFolder;
+        // The reader would refuse it too; judged here, the line says it was refused.
+        if (!archive.StaysInsideTarget(name)) {
+            failure =
+                "refused: " + CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
         } else {
             try {
                 package.PrepareEntry();
-                if (!archive.ExtractEntry(index, std::string(), true, {}, CZipArchive::kDefaultBufferSize))
-                    failure = "could not be extracted (cannot be opened, or its time or attributes "
-                              "could not be set)";
+                if (!archive.ExtractEntry(index, std::string(), true, {},
+                                          CZipArchive::kDefaultBufferSize))
+                    failure =
+                        "could not be extracted (cannot be opened, or its time or attributes "
+                        "could not be set)";
             } catch (const std::exception& caught) {
                 package.RecoverFromFailure();
                 failure = DescribeFailure(caught);

@@ -14,15 +14,16 @@ namespace sfxpack {
 namespace {
 
 // Reads one file entry to its end; returns the failure text, empty when it passed.
-std::string VerifyEntry(PackageArchive& package, std::uint16_t index,
-                        const CZipFileHeader& header, std::vector<unsigned char>& buffer) {
+std::string VerifyEntry(PackageArchive& package, std::uint16_t index, const CZipFileHeader& header,
+                        std::vector<unsigned char>& buffer) {
     CZipArchive& archive = package.Archive();
     try {
         package.PrepareEntry();
         if (!archive.OpenEntry(index)) return "cannot be opened";
         std::uint64_t producedBytes = 0;
         for (;;) {
-            std::uint32_t n = archive.ReadEntryData(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+            std::uint32_t n =
+                archive.ReadEntryData(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
             if (n == 0) break;
             producedBytes += n;
         }
@@ -47,8 +48,13 @@ int VerifyPackage(const std::string& packagePath) {
     for (std::uint16_t index = 0; index < entryCount; ++index) {
         CZipFileHeader header;
         if (!archive.GetEntryInfo(header, index)) continue;
-        if (header.IsFolder()) continue;  // nothing to read
-        std::string failure = VerifyEntry(package, index, header, buffer);
+        std::string failure;
+        // A refused name fails the entry as the launcher's extraction would, folders included.
+        if (!archive.StaysInsideTarget(header.GetEntryName()))
+            failure =
+                "refused: " + CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
+        else if (!header.IsFolder())  // a folder has nothing to read
+            failure = VerifyEntry(package, index, header, buffer);
         if (failure.empty()) continue;
         ++failedCount;
         std::printf("FAILED %s: %s\n", header.GetEntryName().c_str(), failure.c_str());

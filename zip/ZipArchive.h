@@ -54,6 +54,10 @@ class CZipArchive {
     bool ExtractEntry(std::uint16_t index, const std::string& targetFolder, bool fullPath = true,
                       const std::string& newName = {},
                       std::uint32_t bufferSize = kDefaultBufferSize);
+    // True when the entry name (or newName) names a plain file or folder below the target
+    // folder; ExtractEntry refuses any other with cause 117 before writing anything.
+    bool StaysInsideTarget(const std::string& entryName, bool fullPath = true,
+                           const std::string& newName = {}) const;
     std::string BuildTargetPath(const std::string& entryName, const std::string& targetFolder,
                                 bool fullPath, const std::string& newName = {}) const;
 

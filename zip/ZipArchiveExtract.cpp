@@ -67,8 +67,7 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
         data.bytes = dataSize;
         data.keys = crypto;
         const std::optional<CZipReadAhead::EntryData> next = NextEncryptedEntryData(index);
-        readAhead.Start(storage, crypto, data, info.inputBuffer.GetSize(),
-                        next ? &*next : nullptr);
+        readAhead.Start(storage, crypto, data, info.inputBuffer.GetSize(), next ? &*next : nullptr);
     }
     return true;
 }
@@ -117,6 +116,8 @@ void CZipArchive::RefillInput() {
     if (readAhead.IsRunning()) {
         char* block = nullptr;
         const std::uint32_t count = readAhead.Next(block);
+        // The helper ends where the entry's data ends; asked for more, the data lied.
+        if (count == 0) ThrowArchiveError(CZipException::badZipFile);
         info.compressedLeft -= count;
         info.stream.next_in = reinterpret_cast<Bytef*>(block);
         info.stream.avail_in = count;
@@ -132,7 +133,9 @@ void CZipArchive::RefillInput() {
 }
 
 // On entry: an entry is open. On return: up to n bytes of it are in buffer, and the input
-// buffer keeps whatever compressed bytes were read but not yet used.
+// buffer keeps whatever compressed bytes were read but not yet used. Every pass of the loop
+// either produces output, uses input, or ends the call, so the entry's bytes left in the file
+// bound it.
 std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
     if (openedEntryState != -1 || buffer == nullptr || n == 0) return 0;
     z_stream& stream = info.stream;
@@ -140,15 +143,15 @@ std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
     stream.next_out = static_cast<Bytef*>(buffer);
     stream.avail_out = std::min(n, info.uncompressedLeft);
     std::uint32_t produced = 0;
-    // Asked past the entry's size: still let inflate see the rest of its input.
-    const bool force = stream.avail_out == 0 && info.compressedLeft > 0;
+    // Asked past the entry's size: still let inflate see the rest of its input. Stored data
+    // produces nothing past its size; data left over fails the size check at closing.
+    const bool force = !stored && stream.avail_out == 0 && info.compressedLeft > 0;
 
     while (stream.avail_out > 0 || (force && info.compressedLeft > 0)) {
         if (stream.avail_in == 0 && info.compressedLeft > 0) RefillInput();
         if (stored) {
-            // Stored data shorter than its size would otherwise loop here for ever.
-            if (stream.avail_in == 0 && stream.avail_out > 0)
-                ThrowArchiveError(CZipException::badZipFile);
+            // The data ends before its declared size.
+            if (stream.avail_in == 0) ThrowArchiveError(CZipException::badZipFile);
             std::uint32_t count = std::min(stream.avail_out, stream.avail_in);
             std::memcpy(stream.next_out, stream.next_in, count);
             info.crc = static_cast<std::uint32_t>(::crc32(info.crc, stream.next_out, count));
@@ -162,6 +165,7 @@ std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
         } else {
             const uLong totalBefore = stream.total_out;
             const Bytef* outputBefore = stream.next_out;
+            const uInt inputBefore = stream.avail_in;
             const int result = inflate(&stream, Z_SYNC_FLUSH);
             const std::uint32_t count = static_cast<std::uint32_t>(stream.total_out - totalBefore);
             info.crc = static_cast<std::uint32_t>(::crc32(info.crc, outputBefore, count));
@@ -169,6 +173,9 @@ std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
             produced += count;
             if (result == Z_STREAM_END) return produced;
             CheckInflateResult(result);
+            // A result zlib lets pass without progress (a dictionary request) would repeat.
+            if (count == 0 && stream.avail_in == inputBefore)
+                ThrowArchiveError(CZipException::badZipFile);
         }
     }
     return produced;
@@ -198,6 +205,8 @@ int CZipArchive::CloseEntry(const std::string& targetPath, bool afterExceptionFl
             result = -1;
         else if (!ignoreCrc && info.crc != entry.crc32)
             ThrowArchiveError(CZipException::badCrc);
+        else if (entry.method == 0 && (info.compressedLeft > 0 || info.stream.avail_in > 0))
+            ThrowArchiveError(CZipException::badZipFile);  // stored data longer than its size
         if (entry.method == 8) inflateEnd(&info.stream);
         if (!targetPath.empty() && !SetTimeAndAttributes(targetPath, entry)) result = -2;
     }
@@ -238,7 +247,7 @@ bool CZipArchive::ExtractEntry(std::uint16_t index, const std::string& targetFol
     CZipFileHeader header;
     if (!GetEntryInfo(header, index)) return false;
     const std::string name = header.GetEntryName();
-    if (!CZipPathComponent::StaysInsideFolder(EntryRelativePath(name, fullPath, newName)))
+    if (!StaysInsideTarget(name, fullPath, newName))
         ThrowArchiveError(CZipException::pathOutsideTarget);
     const std::string target = BuildTargetPath(name, targetFolder, fullPath, newName);
 

@@ -34,6 +34,19 @@ bool IsParentComponent(const std::string& component) {
     return dots >= 2;
 }
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Windows opens these devices under any folder: the name before the first dot, trailing spaces
+// dropped as the system drops them, compared without regard to case.
+bool IsDeviceComponent(const std::string& component) {
+    std::string base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    std::transform(base.begin(), base.end(), base.begin(), AsciiUpper);
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
 }  // namespace
 
 void CZipPathComponent::SplitPath(const std::string& path) {
@@ -92,12 +105,12 @@ bool CZipPathComponent::StaysInsideFolder(const std::string& relativePath) {
     std::size_t componentStart = 0;
     for (std::size_t i = 0; i <= relativePath.size();) {
         if (i == relativePath.size() || IsSeparator(relativePath[i])) {
-            if (IsParentComponent(relativePath.substr(componentStart, i - componentStart)))
-                return false;
+            const std::string component = relativePath.substr(componentStart, i - componentStart);
+            if (IsParentComponent(component) || IsDeviceComponent(component)) return false;
             componentStart = ++i;
             continue;
         }
-        if (relativePath[i] == ':') return false;
+        if (relativePath[i] == ':' || relativePath[i] == '\0') return false;
         i += platform::CharLength(relativePath, i);
     }
     return true;

@@ -23,8 +23,10 @@ class CZipPathComponent {
     const std::string& GetFilePrefix() const { return prefix; }
     const std::string& GetFileDir() const { return folder; }
 
-    // True when a path taken relative to a folder stays inside it: not absolute, no parent-folder
-    // component, and no ":" (a drive or an alternate data stream).
+    // True when a path taken relative to a folder names a plain file or folder inside it: not
+    // absolute, no parent-folder component, no ":" (a drive or an alternate data stream), no NUL
+    // (the system would end the path there) and no component that Windows takes for a device
+    // (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any case, with or without an extension).
     static bool StaysInsideFolder(const std::string& relativePath);
 
   private:

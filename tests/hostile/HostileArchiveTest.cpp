@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr std::uintmax_t kLargestDeclaredBytes = 4096;
+constexpr std::uintmax_t kLargestDeclaredBytes = 65536;
 
 struct ArchiveCase {
     const char* name;
-    int openCause;                     // 0 when the archive opens
-    std::vector<int> entryCauses;      // per entry: 0 extracted, -2 reported false, else cause
-    std::set<std::string> writtenTree; // what the extraction folder holds afterwards
+    int openCause;                      // 0 when the archive opens
+    std::vector<int> entryCauses;       // per entry: 0 extracted, -2 reported false, else cause
+    std::set<std::string> writtenTree;  // what the extraction folder holds afterwards
 };
 
 // The cause an entry's extraction raises: 0 when it reports success, -2 when it reports failure.
@@ -63,6 +63,13 @@ TEST_P(HostileArchive, RefusesAndStaysInsideTheFolder) {
     for (auto it = outside.begin(); it != outside.end();)
         it = it->rfind("a/out/", 0) == 0 ? outside.erase(it) : std::next(it);
     EXPECT_EQ((std::set<std::string>{"a", "a/out"}), outside);
+    // No entry's attributes reached the folder or its parent (a name cut at a NUL could).
+    for (const std::string& path : {folder, testsupport::Join(scratch.Path(), "a")}) {
+        const auto permissions =
+            std::filesystem::status(std::filesystem::u8path(path)).permissions();
+        EXPECT_NE(permissions & std::filesystem::perms::owner_write, std::filesystem::perms::none)
+            << path;
+    }
     // Nothing grows past the largest size any entry declares (the inflating stream included).
     for (const std::string& written : hostiletest::TreeOf(folder)) {
         const auto path = std::filesystem::u8path(folder) / std::filesystem::u8path(written);
@@ -74,20 +81,34 @@ TEST_P(HostileArchive, RefusesAndStaysInsideTheFolder) {
         EXPECT_FALSE(testsupport::Exists(target)) << target;
 }
 
-// Absolute, drive and UNC names land below the folder; a colon after the first component is
-// refused like a drive; a name is cut at a NUL. Lying sizes and the inflating stream stop at the
-// declared size with a CRC or format error, leaving the partial file for the driver's clean-up.
+constexpr int kRefused = CZipException::pathOutsideTarget;
+
+// Absolute, drive and UNC names land below the folder; a colon after the first component, a NUL
+// inside a name and a device name are refused. Lying sizes, stored data longer than its size and
+// the inflating stream stop at the declared size with a CRC or format error, leaving the partial
+// file for the driver's clean-up.
 const ArchiveCase kCases[] = {
     {"dotdot", 0, {117, 117, 117, 0}, {"ok.txt_________"}},
-    {"absolute", 0, {0, 0, 0, 0, 0, 0},
+    {"absolute",
+     0,
+     {0, 0, 0, 0, 0, 0},
      {"drive-x.txt_", "drive-y.txt__", "ok.txt_________", "rootfile.txt__", "srv", "srv/share",
       "srv/share/u.t", "tmp", "tmp/abs-x.txt_"}},
 #ifdef _WIN32
-    // Windows refuses the characters (a file error), and "nul" is its null device.
-    {"badchars", 0, {-1, 117, 0, 0}, {"ok.txt_________"}},
+    // Windows refuses the characters (a file error).
+    {"badchars", 0, {-1, kRefused, kRefused, 0}, {"ok.txt_________"}},
 #else
-    {"badchars", 0, {0, 117, 0, 0}, {"a<b>c|d?.txt___", "nul", "ok.txt_________"}},
+    {"badchars", 0, {0, kRefused, kRefused, 0}, {"a<b>c|d?.txt___", "ok.txt_________"}},
 #endif
+    {"nulfolder", 0, {kRefused, 0}, {"ok.txt_________"}},
+    // con, Con.txt, a/LPT1.log/x, nul., sub\AUX .txt, COM9.tar.gz, prn/; then console.txt,
+    // com10, lpt, COM0 and ok, which only look like devices.
+    {"devices",
+     0,
+     {kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, 0, 0, 0, 0, 0},
+     {"COM0", "com10", "console.txt", "lpt", "ok.txt_________"}},
+    {"storedlong0", 0, {CZipException::badZipFile, 0}, {"long.bin_______", "ok.txt_________"}},
+    {"storedlong64k", 0, {CZipException::badCrc, 0}, {"long.bin_______", "ok.txt_________"}},
     {"manyentries", 101, {}, {}},
     {"sizelarger", 0, {101, 0}, {"ok.txt_________", "sized.txt______"}},
     {"sizesmaller", 0, {102, 0}, {"ok.txt_________", "sized.txt______"}},
@@ -95,6 +116,41 @@ const ArchiveCase kCases[] = {
     {"cdoutside", 101, {}, {}},
     {"overlap", 101, {}, {}},
 };
+
+// Read the way sfxpack verify reads (until nothing comes), in blocks that do and do not divide
+// the declared size: the data stops at the size, and closing reports the lie.
+TEST(HostileStoredData, LongerThanItsSizeStopsThereAndFailsAtClosing) {
+    struct Case {
+        const char* archive;
+        std::uint32_t declaredBytes;
+        int closeCause;
+    };
+    const Case kStored[] = {
+        {"storedlong0.zip", 0, CZipException::badZipFile},
+        {"storedlong64k.zip", 65536, CZipException::badCrc},
+    };
+    for (const Case& c : kStored) {
+        for (std::uint32_t blockBytes : {1u, 4096u, 65536u, 100000u}) {
+            SCOPED_TRACE(std::string(c.archive) + " in blocks of " + std::to_string(blockBytes));
+            CZipArchive archive;
+            archive.OpenArchive(hostiletest::Fixture(c.archive));
+            ASSERT_TRUE(archive.OpenEntry(0));
+            std::vector<char> block(blockBytes);
+            std::uint64_t producedBytes = 0;
+            while (const std::uint32_t count = archive.ReadEntryData(block.data(), blockBytes))
+                producedBytes += count;
+            EXPECT_EQ(producedBytes, c.declaredBytes);
+            int cause = 0;
+            try {
+                archive.CloseEntry();
+            } catch (const CZipException& error) {
+                cause = error.cause;
+            }
+            EXPECT_EQ(cause, c.closeCause);
+            archive.CloseArchive(CZipArchive::afterException);
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Archives, HostileArchive, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tools/ConfigBlock.h"
-#include "tools/ExtractCommand.h"
 #include "tools/Json.h"
 #include "tools/PackageId.h"
 #include "tools/ToolException.h"
@@ -11,11 +10,12 @@
 namespace {
 
 TEST(EscapeXmlText, EscapesWhatXmlTextCannotHold) {
-    struct Case { const char* in; const char* out; } cases[] = {
-        {"plain", "plain"},
-        {"a&b", "a&amp;b"},
-        {"<tag>", "&lt;tag&gt;"},
-        {"say \"hi\"", "say &quot;hi&quot;"},
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain", "plain"},       {"a&b", "a&amp;b"},
+        {"<tag>", "&lt;tag&gt;"}, {"say \"hi\"", "say &quot;hi&quot;"},
         {"it's", "it's"},  // apostrophes need nothing in element text
         {"&amp;", "&amp;amp;"},
     };
@@ -45,7 +45,10 @@ TEST(BuildConfigBlock, RefusesMoreThan1023Bytes) {
 }
 
 TEST(JsonString, EscapesControlsQuotesBackslashesAndHighBytes) {
-    struct Case { std::string in; const char* out; } cases[] = {
+    struct Case {
+        std::string in;
+        const char* out;
+    } cases[] = {
         {"a\\b", "\"a\\\\b\""},
         {"\"q\"", "\"\\\"q\\\"\""},
         {"\r\n\t", "\"\\r\\n\\t\""},
@@ -66,16 +69,6 @@ TEST(NewPackageId, IsAnUpperCaseGuidWithoutBraces) {
             EXPECT_TRUE((id[i] >= '0' && id[i] <= '9') || (id[i] >= 'A' && id[i] <= 'F')) << id;
     }
     EXPECT_NE(id, sfxpack::NewPackageId());
-}
-
-TEST(LeadsOutsideTarget, RefusesParentComponentsOnly) {
-    struct Case { const char* name; bool outside; } cases[] = {
-        {"a\\b.txt", false},   {"..\\x", true},       {"a\\..\\..\\x", true},
-        {"a/../x", true},      {"..", true},          {"a\\.. \\x", true},  // Windows drops the space
-        {"...\\x", true},      {"a..b\\x", false},    {".hidden", false},
-        {"a\\.\\b", false},    {"dir\\", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(sfxpack::LeadsOutsideTarget(c.name), c.outside) << c.name;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 set -uo pipefail
 sfxpack=${1:?usage: sfxpack-cli.sh SFXPACK FIXTURE_DIR CORPUS_DIR}
 fixtures=${2:?}/sfxpack
+hostile=$2/hostile
 corpus=${3:?}/zip
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -154,6 +155,31 @@ expect_rc 1 "$sfxpack" extract "$fixtures/foreign-escape.exe" "$work/jail/in"
 grep -q "refused" "$work/out" || fail "escape not refused: $(cat "$work/out")"
 [ -e "$work/jail/escaped.txt" ] && fail "an entry was written outside the extraction folder"
 [ -f "$work/jail/in/ok.txt" ] || fail "the harmless entry next to the refused one was not extracted"
+
+# damaged and refused entries (Python's zipfile, bytes patched): verify and extract fail the
+# entry and end with 1, whatever the name; extract writes nothing outside its folder and nothing
+# for the refused entry
+while IFS='|' read -r package message written; do
+  timeout 60 "$sfxpack" verify "$hostile/$package.exe" > "$work/out" 2>&1; rc=$?
+  [ "$rc" = 1 ] || fail "verify $package: exit code $rc, wanted 1 :: $(head -c 400 "$work/out")"
+  grep -q -- "$message" "$work/out" || fail "verify $package: no '$message' :: $(cat "$work/out")"
+  rm -rf "$work/jail" && mkdir "$work/jail" && jail_mode=$(stat -c %a "$work/jail")
+  timeout 60 "$sfxpack" extract "$hostile/$package.exe" "$work/jail/in" > "$work/out" 2>&1; rc=$?
+  [ "$rc" = 1 ] || fail "extract $package: exit code $rc, wanted 1 :: $(head -c 400 "$work/out")"
+  grep -q -- "$message" "$work/out" || fail "extract $package: no '$message' :: $(cat "$work/out")"
+  [ "$(ls -A "$work/jail")" = in ] || fail "extract $package wrote beside its folder: $(ls -A "$work/jail")"
+  tree=$(cd "$work/jail/in" && find . -mindepth 1 | sort | tr '\n' ' ')
+  [ "$tree" = "$written" ] || fail "extract $package wrote '$tree', wanted '$written'"
+  [ "$(stat -c %a "$work/jail")" = "$jail_mode" ] || fail "extract $package changed the parent's mode"
+done <<EOF2
+storedlong0|Damaged or not a zip file|./long.bin_______ ./ok.txt_________ 
+storedlong64k|Crc mismatched|./long.bin_______ ./ok.txt_________ 
+nulfolder|FAILED ..: refused: The file name of the entry leads outside|./ok.txt_________ 
+devices|FAILED COM9.tar.gz: refused|./COM0 ./com10 ./console.txt ./lpt ./ok.txt_________ 
+badchars|FAILED nul|./a<b>c|d?.txt___ ./ok.txt_________ 
+sizelarger|FAILED sized.txt______|./ok.txt_________ ./sized.txt______ 
+bomb|Crc mismatched|./bomb.bin_______ ./ok.txt_________ 
+EOF2
 
 # inspect on foreign packages: what the launcher reads
 "$sfxpack" inspect "$fixtures/foreign-broken-block.exe" --json | python3 -c "

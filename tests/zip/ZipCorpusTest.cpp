@@ -55,8 +55,12 @@ bool WindowsRefusesName(const std::string& name) {
     return false;
 }
 
-bool LeadsOutside(const std::string& name) {
-    return name.find(':') != std::string::npos || name.find("..") != std::string::npos;
+// Names the reader refuses (cause 117): a way out, a NUL inside, or a Windows device name.
+bool RefusedName(const std::string& name) {
+    static const std::regex device(R"((^|[\\/])(con|prn|aux|nul|com[1-9]|lpt[1-9]) *(\.|$|[\\/]))",
+                                   std::regex::icase);
+    return name.find(':') != std::string::npos || name.find("..") != std::string::npos ||
+           name.find('\0') != std::string::npos || std::regex_search(name, device);
 }
 
 // The entry's outcome in a fresh archive object, so that one failure does not block the next.
@@ -118,7 +122,7 @@ TEST(ZipCorpusTest, EveryArchiveBehavesAsItsManifestSays) {
             const std::string target = scratch / "out";
             bool returned = false;
             int cause = ExtractOne(path, i, pass, target, returned);
-            if (LeadsOutside(name) && cause == CZipException::pathOutsideTarget) continue;
+            if (RefusedName(name) && cause == CZipException::pathOutsideTarget) continue;
             if (cause == -1 && kOnWindows && WindowsRefusesName(name)) continue;
             auto failure = failures.find(name);
             if (failure != failures.end()) {

@@ -106,7 +106,12 @@ TEST(ZipExtractTest, DamagedEntriesRaiseTheirCause) {
         {"bad-stored-short.zip", "block.bin", nullptr, {101}, false, "data ends early"},
         {"bad-descriptor.zip", "hello.txt", nullptr, {101}, false, "descriptor differs"},
         {"infozip-enc.zip", "hello.txt", nullptr, {110}, true, "no password"},
-        {"infozip-enc.zip", "hello.txt", wrong.c_str(), {110}, true, "wrong password, time check byte"},
+        {"infozip-enc.zip",
+         "hello.txt",
+         wrong.c_str(),
+         {110},
+         true,
+         "wrong password, time check byte"},
         {"7z-enc.zip", "hello.txt", wrong.c_str(), {110}, true, "wrong password, CRC check byte"},
     };
     for (const Case& c : kCases) {
@@ -257,6 +262,56 @@ TEST(ZipExtractTest, TargetPathRules) {
     CZipArchive archive;
     for (const Case& c : kCases)
         EXPECT_EQ(archive.BuildTargetPath(c.name, c.folder, c.fullPath), c.expected) << c.name;
+}
+
+// The name judgement the launcher and sfxpack share: every component after the reader's own
+// separator handling (drive and leading separators dropped, "/" taken as "\\").
+TEST(ZipExtractTest, StaysInsideTargetJudgesEveryComponent) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string name;
+        bool inside;
+    };
+    const Case kCases[] = {
+        {"a\\b.txt", true},
+        {"..\\x", false},
+        {"a\\..\\..\\x", false},
+        {"a/../x", false},
+        {"..", false},
+        {"a\\.. \\x", false},  // space dropped
+        {"...\\x", false},
+        {"a..b\\x", true},
+        {".hidden", true},
+        {"a\\.\\b", true},
+        {"dir\\", true},
+        {"C:\\x.txt", true},
+        {"\\rooted.txt", true},
+        {"a\\x:stream", false},
+        // A NUL ends the path the system sees: "..\0/" would name the parent folder.
+        {"..\0/"s, false},
+        {"ok\0.txt"s, false},
+        {"a\\b\0"s, false},
+        // Device names in any case, with an extension, trailing spaces or dots, in any component.
+        {"con", false},
+        {"Con.txt", false},
+        {"a/LPT1.log/x", false},
+        {"nul.", false},
+        {"PRN", false},
+        {"aux .txt", false},
+        {"sub\\COM9.tar.gz", false},
+        {"lpt9\\", false},
+        {"CoM1", false},
+        // Names that only look like devices.
+        {"console.txt", true},
+        {"com10", true},
+        {"lpt", true},
+        {"COM0", true},
+        {"xcon", true},
+        {"nul_file", true},
+        {"auxiliary\\con2", true},
+    };
+    CZipArchive archive;
+    for (const Case& c : kCases) EXPECT_EQ(archive.StaysInsideTarget(c.name), c.inside) << c.name;
 }
 
 TEST(ZipExtractTest, NamesLeadingOutsideAreRefused) {
