@@ -32,7 +32,9 @@ const std::vector<std::string> kPieces = {
     "&amp;", "&lt;", "&#65;", "&#x42;", "&bogus", "text", "a", " ", "\t", "\r\n", "=", "==", "\"",
     "'", ">", "/", "/>",
     // lead bytes (where the code page has them) before delimiters, and NUL bytes
-    "\x81", "\x81<", "\xE0>", "\x82/", "\x9F?", "\xE0-", "\xFF", "\0"s, "x\0y"s};
+    "<a \x81\x82=\"x>\"/>", "<a b=\x82\x81/>", "<\xE0\x81\x9F>", "</\x81/>", "<?p\x81?>",
+    "<!--\x81-->", "<![CDATA[\xE0]]>", "\x81", "\x81<", "\xE0>", "\x82/", "\x9F?", "\xE0-", "\xFF",
+    "\0"s, "x\0y"s};
 const char kSingleBytes[] = "<>/!?-[]CDEAN=\"' \t\r\nab1&#;:_\x81\xE0\xFF";
 
 // A small deterministic generator, so that a failure names its input.
