@@ -23,7 +23,7 @@
 // document type declaration, inner declarations, comments and processing instructions are
 // scanned by the same states, and meeting their delimiter returns to kDoctypeBody instead of
 // ending the node. A failure is recorded once and the construct is skipped; the node then comes
-// out as a failed node whatever follows.
+// out as a failed node whatever follows (text that runs out replaces the message).
 //
 // On entry token.next is the offset to read from (clamped to the text). On return the node's
 // type, start, length, empty mark and text (tag name or failure message) are in node, token.next
