@@ -61,11 +61,9 @@ bool CZipArchive::ForceFolder(const std::string& path) {
 }
 
 int CZipArchive::FileExists(const std::string& path) {
-    if (!platform::PathExists(path)) return 0;
-    // A folder is what the current folder can be changed to.
-    std::string current;
-    if (!platform::GetCurrentFolder(current)) return 1;
-    if (!platform::SetCurrentFolder(path)) return 1;
-    platform::SetCurrentFolder(current);
-    return -1;
+    // Attributes, not a visit: the current folder belongs to the whole process, and other
+    // threads may be resolving relative paths against it.
+    const std::uint32_t attributes = platform::ReadAttributes(path);
+    if (attributes == platform::kInvalidAttributes) return 0;
+    return (attributes & platform::kAttributeDirectory) ? -1 : 1;
 }
