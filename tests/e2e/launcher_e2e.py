@@ -651,12 +651,33 @@ def test_run_without_a_display_goes_silently():
     assert leftovers(target) == []
 
 
+def test_refused_and_overlong_entries_end_the_run():
+    """The hostile fixtures (Python's zipfile, bytes patched where they must lie): a folder entry
+    with a NUL inside its name, Windows device names, stored data longer than its declared size
+    (0 and 65536 bytes). Each run ends as a damaged package at once, without hanging; nothing is
+    written beside the folder, the folder's parent keeps its attributes, nothing is left."""
+    folder = fresh_folder("packages", "refused")
+    for name in ("nulfolder", "devices", "storedlong0", "storedlong64k"):
+        archive = open(os.path.join(ARGS.fixtures, "hostile", name + ".zip"), "rb").read()
+        package = assemble(os.path.join(folder, name + ".exe"),
+                           config_block(run="run.cmd", prog="0"), archive)
+        base = fresh_folder("target", "refused-" + name)
+        target = os.path.join(base, "inner")
+        os.makedirs(target)
+        modes = (os.stat(base).st_mode, os.stat(target).st_mode)
+        code = Launch(package, "/S", "/T:" + wine_path(target)).wait(timeout=60)
+        assert code == EXIT_FILE_CORRUPT, (name, code)
+        assert files_below(base) == ["inner"], (name, files_below(base))
+        assert (os.stat(base).st_mode, os.stat(target).st_mode) == modes, name
+
+
 TESTS = [test_launcher_image, test_silent_runs, test_popup_runs, test_caption_while_program_runs,
          test_cancel_with_escape_during_a_large_extraction, test_package_without_data_segment,
          test_damaged_archive_and_passwords, test_empty_run_extracts_and_deletes,
          test_names_leading_outside_never_escape, test_full_disk_during_extraction,
          test_target_folder_in_the_forms_users_type, test_arguments_arrive_exactly,
-         test_damaged_entry_ends_the_run, test_run_without_a_display_goes_silently]
+         test_damaged_entry_ends_the_run, test_run_without_a_display_goes_silently,
+         test_refused_and_overlong_entries_end_the_run]
 
 
 # --- set-up: display, Wine prefix ----------------------------------------------------------------
@@ -683,7 +704,7 @@ def main():
     global ARGS, ENV
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
-                   "--artifacts"):
+                   "--artifacts", "--fixtures"):
         parser.add_argument(option, required=True)
     parser.add_argument("-k", "--filter", default="", help="run the tests whose name has this")
     ARGS = parser.parse_args()

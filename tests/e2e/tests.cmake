@@ -17,8 +17,9 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
             --wine-prefix-script ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
             --prefix ${CMAKE_BINARY_DIR}/e2e-wineprefix
             --work ${CMAKE_BINARY_DIR}/e2e-work
-            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts)
-  set_tests_properties(launcher_e2e PROPERTIES TIMEOUT 400)
+            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts
+            --fixtures ${SFX_FIXTURE_DIR_HOST})
+  set_tests_properties(launcher_e2e PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED fixtures)
   add_custom_target(launcher_e2e_programs ALL DEPENDS launcher_exe hello sfxpack windowprobe
                     waitforrelease exitcodeof)
 endif()
