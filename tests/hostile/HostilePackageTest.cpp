@@ -81,12 +81,20 @@ const char kNoDirectoryText[] =
     "The central directory was not found in the archive (or you were trying to open not the last "
     "disk of a multi-disk archive)";
 
+// badchars begins with "a<b>c|d?.txt": Windows refuses to create it (ERROR_INVALID_NAME, a
+// write failure with the system's code); POSIX writes it and the run ends at "ok.txt:stream".
+#ifdef _WIN32
+constexpr int kBadCharsExitCode = 123;
+#else
+constexpr int kBadCharsExitCode = kExitFileCorrupt;
+#endif
+
 // A refused or damaged entry ends the run without a word (no popup here); an archive that cannot
 // be opened is reported. Every package runs run.cmd, which none of them holds.
 const PackageCase kPackages[] = {
     {"dotdot", kExitFileCorrupt, {}},
     {"absolute", kExitProgramNotFound, {}},
-    {"badchars", kExitFileCorrupt, {}},
+    {"badchars", kBadCharsExitCode, {}},
     {"manyentries", kExitFileCorrupt, {kBadArchiveText}},
     {"sizelarger", kExitFileCorrupt, {}},
     {"sizesmaller", kExitFileCorrupt, {}},
