@@ -1,31 +1,10 @@
 // Folder listing over FindFirstFileA/FindNextFileA, and resolved paths.
 #include <windows.h>
 
-#include <memory>
-
 #include "platform/DirectoryListing.h"
+#include "platform/win32/Handles.h"
 
 namespace platform {
-
-namespace {
-
-// A search handle that knows its own invalid value.
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle(handle) {}
-    ~FindHandle() {
-        if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE Get() const { return handle; }
-    bool IsValid() const { return handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle;
-};
-
-}  // namespace
 
 bool ListFolder(const std::string& folder, std::vector<DirectoryItem>& items) {
     std::string pattern = folder;
@@ -33,7 +12,7 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryItem>& items) {
     pattern += '*';
     WIN32_FIND_DATAA found;
     FindHandle search(FindFirstFileA(pattern.c_str(), &found));
-    if (!search.IsValid()) return false;
+    if (!search) return false;
     items.clear();
     do {
         std::string name = found.cFileName;
@@ -50,17 +29,16 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryItem>& items) {
                         found.ftLastWriteTime.dwLowDateTime;
         item.attributes = found.dwFileAttributes;
         items.push_back(std::move(item));
-    } while (FindNextFileA(search.Get(), &found));
+    } while (FindNextFileA(search.get(), &found));
     return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 std::string ResolvedPath(const std::string& path) {
     // Backup semantics let a folder be opened; no access is asked for, only the handle's name.
-    HANDLE opened =
+    const KernelHandle handle(
         CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return {};
-    std::unique_ptr<void, decltype(&CloseHandle)> handle(opened, &CloseHandle);
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return {};
     std::string resolved(MAX_PATH, '\0');
     for (;;) {
         DWORD length = GetFinalPathNameByHandleA(

@@ -2,11 +2,12 @@
 #include <windows.h>
 
 #include "platform/DirectorySearch.h"
+#include "platform/win32/Handles.h"
 
 namespace platform {
 
 struct CDirectorySearch::State {
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    FindHandle handle;
 };
 
 namespace {
@@ -35,27 +36,22 @@ CDirectorySearch::~CDirectorySearch() { Close(); }
 bool CDirectorySearch::Start(const std::string& pattern) {
     Close();
     WIN32_FIND_DATAA data;
-    state->handle = FindFirstFileA(pattern.c_str(), &data);
-    if (state->handle == INVALID_HANDLE_VALUE) return false;
+    state->handle.reset(FindFirstFileA(pattern.c_str(), &data));
+    if (!state->handle) return false;
     current = ToFindData(data);
     return true;
 }
 
 bool CDirectorySearch::Next() {
-    if (state->handle == INVALID_HANDLE_VALUE) return false;
+    if (!state->handle) return false;
     WIN32_FIND_DATAA data;
-    if (!FindNextFileA(state->handle, &data)) return false;
+    if (!FindNextFileA(state->handle.get(), &data)) return false;
     current = ToFindData(data);
     return true;
 }
 
-void CDirectorySearch::Close() {
-    if (state->handle != INVALID_HANDLE_VALUE) {
-        FindClose(state->handle);
-        state->handle = INVALID_HANDLE_VALUE;
-    }
-}
+void CDirectorySearch::Close() { state->handle.reset(); }
 
-bool CDirectorySearch::IsOpen() const { return state->handle != INVALID_HANDLE_VALUE; }
+bool CDirectorySearch::IsOpen() const { return state->handle.valid(); }
 
 }  // namespace platform

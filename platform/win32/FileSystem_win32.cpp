@@ -5,11 +5,10 @@
 #include <io.h>
 #include <time.h>
 
-#include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/win32/Handles.h"
 
 namespace platform {
 
@@ -26,9 +25,8 @@ bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0
 int RecycleFile(const std::string& path) {
     // The shell library is large and only this call needs it: it is loaded here, from the system
     // folder, so that programs that never recycle (the launcher) do not load it at start.
-    using Library = std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)>;
-    const Library shell(LoadLibraryExA("shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32),
-                        &FreeLibrary);
+    const ModuleHandle shell(
+        LoadLibraryExA("shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     if (!shell) return static_cast<int>(GetLastError());
     using FileOperation = int(WINAPI*)(LPSHFILEOPSTRUCTA);
     // Through void(*)(): the one function pointer type GCC lets any other be cast from.
@@ -52,10 +50,11 @@ FileTime FileTimeFromUnix(std::int64_t seconds) {
 }
 
 bool SetFileTimes(const std::string& path, std::int64_t modified, std::int64_t accessed) {
-    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    const KernelHandle file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                        nullptr));
+    if (!file) return false;
     auto toFileTime = [](std::int64_t seconds) {
         FileTime value = FileTimeFromUnix(seconds);
         FILETIME ft;
@@ -65,11 +64,7 @@ bool SetFileTimes(const std::string& path, std::int64_t modified, std::int64_t a
     };
     FILETIME written = toFileTime(modified);
     FILETIME access = toFileTime(accessed);
-    BOOL ok = SetFileTime(h, nullptr, &access, &written);
-    DWORD error = GetLastError();
-    CloseHandle(h);
-    SetLastError(error);
-    return ok != 0;
+    return SetFileTime(file.get(), nullptr, &access, &written) != 0;
 }
 
 bool GetCurrentFolder(std::string& folder) {

@@ -4,18 +4,17 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "platform/win32/Handles.h"
 
 namespace platform {
 
 struct CProcess::State {
-    HANDLE process = nullptr;
+    NullKernelHandle process;
 };
 
 CProcess::CProcess() : state(std::make_unique<State>()) {}
 
-CProcess::~CProcess() {
-    if (state->process) CloseHandle(state->process);
-}
+CProcess::~CProcess() = default;
 
 std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder,
                               int showCommand) {
@@ -31,16 +30,16 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
                         nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
                         &info))
         return GetLastError();
-    CloseHandle(info.hThread);
-    if (state->process) CloseHandle(state->process);
-    state->process = info.hProcess;
+    NullKernelHandle thread(info.hThread);
+    state->process.reset(info.hProcess);
     return 0;
 }
 
 void CProcess::WaitDispatchingMessages() {
     if (!state->process) return;
+    HANDLE process = state->process.get();
     for (;;) {
-        DWORD result = MsgWaitForMultipleObjects(1, &state->process, FALSE, INFINITE, QS_ALLINPUT);
+        DWORD result = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
         if (result != WAIT_OBJECT_0 + 1) return;  // ended, or the wait failed
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -56,7 +55,7 @@ void CProcess::WaitDispatchingMessages() {
 
 std::uint32_t CProcess::ExitCode() {
     DWORD code = 0;
-    if (state->process) GetExitCodeProcess(state->process, &code);
+    if (state->process) GetExitCodeProcess(state->process.get(), &code);
     return code;
 }
 
