@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/File.h"
+#include "platform/win32/SystemPath.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ bool platform::FileHandleTraits::Close(Handle value) noexcept {
     return CloseHandle(ToHandle(value)) != 0;
 }
 
-const char* const CFile::kOpenCall = "CreateFileA";
+const char* const CFile::kOpenCall = "CreateFileW";
 const char* const CFile::kCloseCall = "CloseHandle";
 
 bool CFile::TryOpen(const std::string& filePath, unsigned flags, std::uint32_t* systemError) {
@@ -26,8 +27,8 @@ bool CFile::TryOpen(const std::string& filePath, unsigned flags, std::uint32_t* 
     if (flags & shareExclusive) share = 0;
     DWORD disposition = OPEN_EXISTING;
     if (flags & modeCreate) disposition = (flags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
-    HANDLE h = CreateFileA(filePath.c_str(), access, share, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(platform::SystemPath(filePath).c_str(), access, share, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         if (systemError) *systemError = GetLastError();
         return false;
