@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "launcher/LauncherApp.h"
+#include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "ui/LauncherDlg.h"
 
@@ -56,7 +57,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 
-    std::vector<std::string> arguments(__argv, __argv + __argc);
-    CWindowsLauncherApp app(NameOfModule(), std::move(arguments));
+    CWindowsLauncherApp app(NameOfModule(), platform::CommandLineArguments(__argc, __argv));
     return app.Run();
 }

@@ -9,9 +9,9 @@ CLauncherApp::CLauncherApp(std::string appName, std::vector<std::string> argumen
     : CApplication(std::move(appName)), arguments(std::move(arguments_)) {}
 
 std::string CLauncherApp::FindArgument(const std::string& switchText) const {
-    const std::string wanted = platform::ToUpperMultibyte(switchText);
+    const std::string wanted = platform::ToUpperAscii(switchText);
     for (const std::string& argument : arguments)
-        if (platform::ToUpperMultibyte(argument).find(wanted) != std::string::npos) return argument;
+        if (platform::ToUpperAscii(argument).find(wanted) != std::string::npos) return argument;
     return {};
 }
 

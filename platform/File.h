@@ -5,6 +5,19 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "platform/UniqueHandle.h"
+
+namespace platform {
+
+// The system's file handle as a number: a Win32 HANDLE or a POSIX descriptor, -1 for none in both.
+struct FileHandleTraits {
+    using Handle = std::intptr_t;
+    static Handle Invalid() noexcept { return -1; }
+    static bool Close(Handle handle) noexcept;  // CloseHandle or close
+};
+using FileHandle = UniqueHandle<FileHandleTraits>;
+
+}  // namespace platform
 
 // Every failing call throws CFileException with the system's error code.
 // The handle is owned: the destructor closes it, copying is not allowed.
@@ -25,9 +38,9 @@ public:
 
     CFile() = default;
     CFile(const std::string& path, unsigned flags);  // opens or throws
-    ~CFile();
-    CFile(CFile&& other) noexcept;
-    CFile& operator=(CFile&& other) noexcept;
+    ~CFile() = default;
+    CFile(CFile&& other) noexcept = default;
+    CFile& operator=(CFile&& other) noexcept = default;
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
@@ -35,7 +48,7 @@ public:
     bool TryOpen(const std::string& path, unsigned flags, std::uint32_t* systemError = nullptr);
     void Close();  // throws when the system reports a failure while closing
     void Abort() noexcept;  // closes without reporting anything
-    bool IsOpen() const { return handle != invalidHandle; }
+    bool IsOpen() const { return handle.valid(); }
 
     std::uint64_t Seek(std::int64_t offset, SeekPosition from);
     std::uint64_t GetPosition() const;
@@ -51,11 +64,12 @@ public:
     const std::string& GetFilePath() const { return path; }
 
 private:
-    using Handle = std::intptr_t;
-    static constexpr Handle invalidHandle = -1;
+    // The names of the system's open and close calls, for the exception's diagnostics.
+    static const char* const kOpenCall;
+    static const char* const kCloseCall;
 
     [[noreturn]] void ThrowLastError(const char* operation) const;
 
-    Handle handle = invalidHandle;
+    platform::FileHandle handle;
     std::string path;
 };

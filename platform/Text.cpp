@@ -28,6 +28,13 @@ std::string ToLowerMultibyte(const std::string& text) {
     return MapSingleBytes(text, [](unsigned char c) { return std::tolower(c); });
 }
 
+std::string ToUpperAscii(const std::string& text) {
+    std::string result = text;
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
 int CompareNoCase(const std::string& a, const std::string& b) {
     return ToLowerMultibyte(a).compare(ToLowerMultibyte(b));
 }

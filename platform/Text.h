@@ -1,4 +1,5 @@
-// Text stepping in the ANSI code page: double-byte characters are one unit.
+// Text stepping in the ANSI code page (double-byte characters are one unit) for stored bytes in
+// that code page, and ASCII case folding for the product's own UTF-8 text.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,10 @@ std::string ToUpperMultibyte(const std::string& text);
 std::string ToLowerMultibyte(const std::string& text);
 // Case-insensitive comparison of two texts (0 when equal).
 int CompareNoCase(const std::string& a, const std::string& b);
+
+// Upper-cases the ASCII letters of a UTF-8 text and nothing else: every byte of a multibyte
+// UTF-8 character is 0x80 or above, so none is touched (what matching "/T:" and "/S" needs).
+std::string ToUpperAscii(const std::string& text);
 
 // Converts a name from the OEM code page to the ANSI code page in place, same length.
 // Where the system has no such code pages (POSIX) the bytes are kept as they are.

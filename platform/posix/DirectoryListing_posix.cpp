@@ -8,15 +8,12 @@
 #include <memory>
 
 #include "platform/DirectoryListing.h"
+#include "platform/posix/Handles.h"
 #include "platform/posix/NativePath.h"
 
 namespace platform {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
 
 struct MallocFree {
     void operator()(char* text) const { ::free(text); }
@@ -32,7 +29,7 @@ ItemType TypeOf(mode_t mode) {
 
 bool ListFolder(const std::string& folder, std::vector<DirectoryItem>& items) {
     std::string nativeFolder = NativePath(folder);
-    std::unique_ptr<DIR, DirCloser> directory(::opendir(nativeFolder.c_str()));
+    FolderStream directory(::opendir(nativeFolder.c_str()));
     if (!directory) return false;
     items.clear();
     for (;;) {

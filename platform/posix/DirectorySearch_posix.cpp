@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/DirectorySearch.h"
+#include "platform/posix/Handles.h"
 #include "platform/posix/NativePath.h"
 
 namespace platform {
@@ -46,7 +47,7 @@ FileTime ToFileTime(const struct timespec& time) {
 }  // namespace
 
 struct CDirectorySearch::State {
-    DIR* folder = nullptr;
+    FolderStream folder;
     std::string folderPath;  // native, ending in "/"
     std::string mask;
 };
@@ -62,7 +63,7 @@ bool CDirectorySearch::Start(const std::string& pattern) {
     state->folderPath = slash == std::string::npos ? "./" : native.substr(0, slash + 1);
     state->mask = slash == std::string::npos ? native : native.substr(slash + 1);
     if (state->mask.empty()) return false;
-    state->folder = ::opendir(state->folderPath.c_str());
+    state->folder.reset(::opendir(state->folderPath.c_str()));
     if (!state->folder) return false;
     if (Next()) return true;
     Close();
@@ -71,7 +72,7 @@ bool CDirectorySearch::Start(const std::string& pattern) {
 
 bool CDirectorySearch::Next() {
     if (!state->folder) return false;
-    while (const struct dirent* entry = ::readdir(state->folder)) {
+    while (const struct dirent* entry = ::readdir(state->folder.get())) {
         std::string name = entry->d_name;
         if (!NameMatches(state->mask, name)) continue;
         struct stat info;
@@ -95,13 +96,8 @@ bool CDirectorySearch::Next() {
     return false;
 }
 
-void CDirectorySearch::Close() {
-    if (state->folder) {
-        ::closedir(state->folder);
-        state->folder = nullptr;
-    }
-}
+void CDirectorySearch::Close() { state->folder.reset(); }
 
-bool CDirectorySearch::IsOpen() const { return state->folder != nullptr; }
+bool CDirectorySearch::IsOpen() const { return state->folder.valid(); }
 
 }  // namespace platform

@@ -4,26 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/File.h"
 #include "platform/posix/NativePath.h"
 
-CFile::CFile(const std::string& filePath, unsigned flags) { Open(filePath, flags); }
-
-CFile::~CFile() { Abort(); }
-
-CFile::CFile(CFile&& other) noexcept : handle(other.handle), path(std::move(other.path)) {
-    other.handle = invalidHandle;
+bool platform::FileHandleTraits::Close(Handle value) noexcept {
+    return ::close(static_cast<int>(value)) == 0;
 }
 
-CFile& CFile::operator=(CFile&& other) noexcept {
-    if (this != &other) {
-        Abort();
-        handle = other.handle;
-        path = std::move(other.path);
-        other.handle = invalidHandle;
-    }
-    return *this;
-}
+const char* const CFile::kOpenCall = "open";
+const char* const CFile::kCloseCall = "close";
 
 bool CFile::TryOpen(const std::string& filePath, unsigned flags, std::uint32_t* systemError) {
     Abort();
@@ -34,79 +25,57 @@ bool CFile::TryOpen(const std::string& filePath, unsigned flags, std::uint32_t* 
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
     }
-    int fd = ::open(platform::NativePath(filePath).c_str(), oflags | O_CLOEXEC, 0644);
-    if (fd >= 0) {
+    platform::FileHandle opened(::open(platform::NativePath(filePath).c_str(), oflags | O_CLOEXEC, 0644));
+    if (opened) {
         // Directories open for reading on POSIX; Windows refuses them, and so do we.
         struct stat info;
-        if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(fd);
+        if (::fstat(static_cast<int>(opened.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
+            opened.reset();
             errno = EISDIR;
-            fd = -1;
         }
     }
-    if (fd < 0) {
+    if (!opened) {
         if (systemError) *systemError = static_cast<std::uint32_t>(errno);
         return false;
     }
-    handle = fd;
+    handle = std::move(opened);
     path = filePath;
     return true;
 }
 
-void CFile::Open(const std::string& filePath, unsigned flags) {
-    std::uint32_t error = 0;
-    if (!TryOpen(filePath, flags, &error)) throw CFileException(error, filePath, "open");
-}
-
-void CFile::Close() {
-    if (!IsOpen()) return;
-    int fd = static_cast<int>(handle);
-    handle = invalidHandle;
-    if (::close(fd) != 0) throw CFileException(static_cast<std::uint32_t>(errno), path, "close");
-}
-
-void CFile::Abort() noexcept {
-    if (IsOpen()) ::close(static_cast<int>(handle));
-    handle = invalidHandle;
-}
-
-void CFile::ThrowLastError(const char* operation) const {
-    throw CFileException(static_cast<std::uint32_t>(errno), path, operation);
-}
-
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from) {
     int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
-    off_t result = ::lseek(static_cast<int>(handle), static_cast<off_t>(offset), whence);
+    off_t result = ::lseek(static_cast<int>(handle.get()), static_cast<off_t>(offset), whence);
     if (result < 0) ThrowLastError("lseek");
     return static_cast<std::uint64_t>(result);
 }
 
 std::uint64_t CFile::GetPosition() const {
-    off_t result = ::lseek(static_cast<int>(handle), 0, SEEK_CUR);
+    off_t result = ::lseek(static_cast<int>(handle.get()), 0, SEEK_CUR);
     if (result < 0) ThrowLastError("lseek");
     return static_cast<std::uint64_t>(result);
 }
 
 std::uint64_t CFile::GetLength() const {
     struct stat info;
-    if (::fstat(static_cast<int>(handle), &info) != 0) ThrowLastError("fstat");
+    if (::fstat(static_cast<int>(handle.get()), &info) != 0) ThrowLastError("fstat");
     return static_cast<std::uint64_t>(info.st_size);
 }
 
 void CFile::SetLength(std::uint64_t length) {
-    if (::ftruncate(static_cast<int>(handle), static_cast<off_t>(length)) != 0)
+    if (::ftruncate(static_cast<int>(handle.get()), static_cast<off_t>(length)) != 0)
         ThrowLastError("ftruncate");
 }
 
 void CFile::Flush() {
-    if (::fsync(static_cast<int>(handle)) != 0 && errno != EINVAL) ThrowLastError("fsync");
+    if (::fsync(static_cast<int>(handle.get())) != 0 && errno != EINVAL) ThrowLastError("fsync");
 }
 
 std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
     std::uint32_t total = 0;
     auto* out = static_cast<char*>(buffer);
     while (total < count) {
-        ssize_t n = ::read(static_cast<int>(handle), out + total, count - total);
+        ssize_t n = ::read(static_cast<int>(handle.get()), out + total, count - total);
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowLastError("read");
@@ -121,7 +90,7 @@ void CFile::Write(const void* buffer, std::uint32_t count) {
     std::uint32_t total = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (total < count) {
-        ssize_t n = ::write(static_cast<int>(handle), in + total, count - total);
+        ssize_t n = ::write(static_cast<int>(handle.get()), in + total, count - total);
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowLastError("write");

@@ -1,4 +1,4 @@
-// Process start over posix_spawn, the command line split as the Windows runtime splits it.
+// Process start over posix_spawn, the command line split as Windows splits it.
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/CommandLine.h"
 #include "platform/Process.h"
 #include "platform/posix/NativePath.h"
 
@@ -15,45 +16,6 @@ extern char** environ;
 namespace platform {
 
 namespace {
-
-// Splits at unquoted blanks. Inside an argument: quotation marks toggle quoting (a doubled one
-// inside quotes is a literal mark); n backslashes before a mark give n/2 backslashes and, when
-// n is odd, a literal mark; other backslashes are literal.
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-    std::vector<std::string> arguments;
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    for (;;) {
-        while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= n) break;
-        std::string argument;
-        bool quoted = false;
-        while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-            if (line[i] == '\\') {
-                std::size_t run = 0;
-                while (i < n && line[i] == '\\') ++run, ++i;
-                if (i < n && line[i] == '"') {
-                    argument.append(run / 2, '\\');
-                    if (run % 2) argument += '"', ++i;
-                } else {
-                    argument.append(run, '\\');
-                }
-            } else if (line[i] == '"') {
-                if (quoted && i + 1 < n && line[i + 1] == '"') {
-                    argument += '"';
-                    i += 2;
-                } else {
-                    quoted = !quoted;
-                    ++i;
-                }
-            } else {
-                argument += line[i++];
-            }
-        }
-        arguments.push_back(std::move(argument));
-    }
-    return arguments;
-}
 
 // Owns a spawn file-action list.
 class SpawnActions {

@@ -1,4 +1,4 @@
-// The modal dialog over CreateDialogParamA with a message loop of our own.
+// The modal dialog over CreateDialogParamW (a Unicode window) with a message loop of our own.
 #include <windows.h>
 
 #include "platform/Dialog.h"
@@ -6,12 +6,12 @@
 struct DialogProcedure {
     static INT_PTR CALLBACK Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_INITDIALOG) {
-            SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+            SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
             auto* dialog = reinterpret_cast<CDialog*>(lParam);
             dialog->window = hwnd;
             return dialog->OnInitDialog() ? TRUE : FALSE;
         }
-        auto* dialog = reinterpret_cast<CDialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+        auto* dialog = reinterpret_cast<CDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
         if (!dialog) return FALSE;
         if (message == WM_COMMAND && HIWORD(wParam) == 0) {
             if (LOWORD(wParam) == IDCANCEL) {
@@ -29,7 +29,7 @@ struct DialogProcedure {
         // Messages that return a value directly rather than through DWLP_MSGRESULT.
         if (message == WM_QUERYDRAGICON || message == WM_CTLCOLORDLG || message == WM_CTLCOLORSTATIC)
             return static_cast<INT_PTR>(result);
-        SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
         return TRUE;
     }
 };
@@ -45,7 +45,7 @@ platform::WindowHandle CDialog::GetDlgItem(int id) const {
 std::intptr_t CDialog::DoModal() {
     CApplication* app = CApplication::Current();
     ended = false;
-    HWND hwnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId),
+    HWND hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId),
                                    static_cast<HWND>(parent), DialogProcedure::Handle,
                                    reinterpret_cast<LPARAM>(this));
     if (!hwnd) return kNotCreated;
@@ -55,14 +55,14 @@ std::intptr_t CDialog::DoModal() {
     // application (its parameter becomes the exit processing's value).
     while (!ended) {
         MSG message;
-        BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0 || got == -1) {
             if (app && got == 0) app->lastQuitCode = static_cast<int>(message.wParam);
             break;
         }
-        if (!IsDialogMessageA(hwnd, &message)) {
+        if (!IsDialogMessageW(hwnd, &message)) {
             TranslateMessage(&message);
-            DispatchMessageA(&message);
+            DispatchMessageW(&message);
         }
     }
     if (app && app->mainWindow == hwnd) app->mainWindow = nullptr;

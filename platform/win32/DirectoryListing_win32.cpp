@@ -1,42 +1,23 @@
-// Folder listing over FindFirstFileA/FindNextFileA, and resolved paths.
+// Folder listing over FindFirstFileW/FindNextFileW, and resolved paths.
 #include <windows.h>
 
-#include <memory>
-
 #include "platform/DirectoryListing.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/SystemPath.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
-
-namespace {
-
-// A search handle that knows its own invalid value.
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle(handle) {}
-    ~FindHandle() {
-        if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE Get() const { return handle; }
-    bool IsValid() const { return handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle;
-};
-
-}  // namespace
 
 bool ListFolder(const std::string& folder, std::vector<DirectoryItem>& items) {
     std::string pattern = folder;
     if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
     pattern += '*';
-    WIN32_FIND_DATAA found;
-    FindHandle search(FindFirstFileA(pattern.c_str(), &found));
-    if (!search.IsValid()) return false;
+    WIN32_FIND_DATAW found;
+    FindHandle search(FindFirstFileW(SystemPath(pattern).c_str(), &found));
+    if (!search) return false;
     items.clear();
     do {
-        std::string name = found.cFileName;
+        std::string name = Narrow(found.cFileName);
         if (name == "." || name == "..") continue;
         DirectoryItem item;
         item.name = name;
@@ -50,20 +31,19 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryItem>& items) {
                         found.ftLastWriteTime.dwLowDateTime;
         item.attributes = found.dwFileAttributes;
         items.push_back(std::move(item));
-    } while (FindNextFileA(search.Get(), &found));
+    } while (FindNextFileW(search.get(), &found));
     return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 std::string ResolvedPath(const std::string& path) {
     // Backup semantics let a folder be opened; no access is asked for, only the handle's name.
-    HANDLE opened =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return {};
-    std::unique_ptr<void, decltype(&CloseHandle)> handle(opened, &CloseHandle);
-    std::string resolved(MAX_PATH, '\0');
+    const KernelHandle handle(
+        CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return {};
+    std::wstring resolved(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetFinalPathNameByHandleA(
+        DWORD length = GetFinalPathNameByHandleW(
             handle.get(), &resolved[0], static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
         if (length == 0) return {};
         if (length < resolved.size()) {
@@ -72,10 +52,7 @@ std::string ResolvedPath(const std::string& path) {
         }
         resolved.resize(length);  // the size needed, terminator included
     }
-    const std::string longPrefix = "\\\\?\\";
-    if (resolved.compare(0, longPrefix.size(), longPrefix) == 0)
-        resolved.erase(0, longPrefix.size());
-    return resolved;
+    return Narrow(WithoutLongPrefix(resolved));
 }
 
 }  // namespace platform

@@ -1,12 +1,15 @@
-// Directory search over FindFirstFileA / FindNextFileA / FindClose.
+// Directory search over FindFirstFileW / FindNextFileW / FindClose.
 #include <windows.h>
 
 #include "platform/DirectorySearch.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/SystemPath.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
 struct CDirectorySearch::State {
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    FindHandle handle;
 };
 
 namespace {
@@ -15,9 +18,9 @@ FileTime ToFileTime(const FILETIME& time) {
     return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-FindData ToFindData(const WIN32_FIND_DATAA& data) {
+FindData ToFindData(const WIN32_FIND_DATAW& data) {
     FindData result;
-    result.name = data.cFileName;
+    result.name = Narrow(data.cFileName);
     result.attributes = data.dwFileAttributes;
     result.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     result.created = ToFileTime(data.ftCreationTime);
@@ -34,28 +37,23 @@ CDirectorySearch::~CDirectorySearch() { Close(); }
 
 bool CDirectorySearch::Start(const std::string& pattern) {
     Close();
-    WIN32_FIND_DATAA data;
-    state->handle = FindFirstFileA(pattern.c_str(), &data);
-    if (state->handle == INVALID_HANDLE_VALUE) return false;
+    WIN32_FIND_DATAW data;
+    state->handle.reset(FindFirstFileW(SystemPath(pattern).c_str(), &data));
+    if (!state->handle) return false;
     current = ToFindData(data);
     return true;
 }
 
 bool CDirectorySearch::Next() {
-    if (state->handle == INVALID_HANDLE_VALUE) return false;
-    WIN32_FIND_DATAA data;
-    if (!FindNextFileA(state->handle, &data)) return false;
+    if (!state->handle) return false;
+    WIN32_FIND_DATAW data;
+    if (!FindNextFileW(state->handle.get(), &data)) return false;
     current = ToFindData(data);
     return true;
 }
 
-void CDirectorySearch::Close() {
-    if (state->handle != INVALID_HANDLE_VALUE) {
-        FindClose(state->handle);
-        state->handle = INVALID_HANDLE_VALUE;
-    }
-}
+void CDirectorySearch::Close() { state->handle.reset(); }
 
-bool CDirectorySearch::IsOpen() const { return state->handle != INVALID_HANDLE_VALUE; }
+bool CDirectorySearch::IsOpen() const { return state->handle.valid(); }
 
 }  // namespace platform

@@ -1,12 +1,13 @@
-// Atomic replacement over MoveFileExA.
+// Atomic replacement over MoveFileExW.
 #include <windows.h>
 
 #include "platform/FileMove.h"
+#include "platform/win32/SystemPath.h"
 
 namespace platform {
 
 bool MoveFileReplacing(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(),
+    return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

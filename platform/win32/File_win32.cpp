@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/File.h"
+#include "platform/win32/SystemPath.h"
 
 namespace {
 
@@ -9,23 +10,12 @@ HANDLE ToHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
 }  // namespace
 
-CFile::CFile(const std::string& filePath, unsigned flags) { Open(filePath, flags); }
-
-CFile::~CFile() { Abort(); }
-
-CFile::CFile(CFile&& other) noexcept : handle(other.handle), path(std::move(other.path)) {
-    other.handle = invalidHandle;
+bool platform::FileHandleTraits::Close(Handle value) noexcept {
+    return CloseHandle(ToHandle(value)) != 0;
 }
 
-CFile& CFile::operator=(CFile&& other) noexcept {
-    if (this != &other) {
-        Abort();
-        handle = other.handle;
-        path = std::move(other.path);
-        other.handle = invalidHandle;
-    }
-    return *this;
-}
+const char* const CFile::kOpenCall = "CreateFileW";
+const char* const CFile::kCloseCall = "CloseHandle";
 
 bool CFile::TryOpen(const std::string& filePath, unsigned flags, std::uint32_t* systemError) {
     Abort();
@@ -37,36 +27,15 @@ bool CFile::TryOpen(const std::string& filePath, unsigned flags, std::uint32_t* 
     if (flags & shareExclusive) share = 0;
     DWORD disposition = OPEN_EXISTING;
     if (flags & modeCreate) disposition = (flags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
-    HANDLE h = CreateFileA(filePath.c_str(), access, share, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(platform::SystemPath(filePath).c_str(), access, share, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         if (systemError) *systemError = GetLastError();
         return false;
     }
-    handle = reinterpret_cast<Handle>(h);
+    handle.reset(reinterpret_cast<std::intptr_t>(h));
     path = filePath;
     return true;
-}
-
-void CFile::Open(const std::string& filePath, unsigned flags) {
-    std::uint32_t error = 0;
-    if (!TryOpen(filePath, flags, &error)) throw CFileException(error, filePath, "CreateFileA");
-}
-
-void CFile::Close() {
-    if (!IsOpen()) return;
-    HANDLE h = ToHandle(handle);
-    handle = invalidHandle;
-    if (!CloseHandle(h)) throw CFileException(GetLastError(), path, "CloseHandle");
-}
-
-void CFile::Abort() noexcept {
-    if (IsOpen()) CloseHandle(ToHandle(handle));
-    handle = invalidHandle;
-}
-
-void CFile::ThrowLastError(const char* operation) const {
-    throw CFileException(GetLastError(), path, operation);
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from) {
@@ -74,7 +43,7 @@ std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from) {
     distance.QuadPart = offset;
     LARGE_INTEGER result;
     DWORD method = from == begin ? FILE_BEGIN : from == current ? FILE_CURRENT : FILE_END;
-    if (!SetFilePointerEx(ToHandle(handle), distance, &result, method))
+    if (!SetFilePointerEx(ToHandle(handle.get()), distance, &result, method))
         ThrowLastError("SetFilePointerEx");
     return static_cast<std::uint64_t>(result.QuadPart);
 }
@@ -82,37 +51,37 @@ std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from) {
 std::uint64_t CFile::GetPosition() const {
     LARGE_INTEGER zero{};
     LARGE_INTEGER result;
-    if (!SetFilePointerEx(ToHandle(handle), zero, &result, FILE_CURRENT))
+    if (!SetFilePointerEx(ToHandle(handle.get()), zero, &result, FILE_CURRENT))
         ThrowLastError("SetFilePointerEx");
     return static_cast<std::uint64_t>(result.QuadPart);
 }
 
 std::uint64_t CFile::GetLength() const {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(ToHandle(handle), &size)) ThrowLastError("GetFileSizeEx");
+    if (!GetFileSizeEx(ToHandle(handle.get()), &size)) ThrowLastError("GetFileSizeEx");
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 void CFile::SetLength(std::uint64_t length) {
     std::uint64_t keep = GetPosition();
     Seek(static_cast<std::int64_t>(length), begin);
-    if (!SetEndOfFile(ToHandle(handle))) ThrowLastError("SetEndOfFile");
+    if (!SetEndOfFile(ToHandle(handle.get()))) ThrowLastError("SetEndOfFile");
     Seek(static_cast<std::int64_t>(keep < length ? keep : length), begin);
 }
 
 void CFile::Flush() {
-    if (!FlushFileBuffers(ToHandle(handle))) ThrowLastError("FlushFileBuffers");
+    if (!FlushFileBuffers(ToHandle(handle.get()))) ThrowLastError("FlushFileBuffers");
 }
 
 std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
     DWORD done = 0;
-    if (!ReadFile(ToHandle(handle), buffer, count, &done, nullptr)) ThrowLastError("ReadFile");
+    if (!ReadFile(ToHandle(handle.get()), buffer, count, &done, nullptr)) ThrowLastError("ReadFile");
     return done;
 }
 
 void CFile::Write(const void* buffer, std::uint32_t count) {
     DWORD done = 0;
-    if (!WriteFile(ToHandle(handle), buffer, count, &done, nullptr)) ThrowLastError("WriteFile");
+    if (!WriteFile(ToHandle(handle.get()), buffer, count, &done, nullptr)) ThrowLastError("WriteFile");
     // A short write without an error means the disk is full.
     if (done != count) throw CFileException(ERROR_DISK_FULL, path, "WriteFile");
 }

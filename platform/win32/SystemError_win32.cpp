@@ -1,9 +1,10 @@
-// System error codes and texts on Windows: GetLastError and FormatMessageA.
+// System error codes and texts on Windows: GetLastError and FormatMessageW, as UTF-8.
 #include <windows.h>
 
 #include <cerrno>
 
 #include "platform/SystemError.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
@@ -16,13 +17,13 @@ int RuntimeErrorNumber() { return errno; }
 void SetRuntimeErrorNumber(int value) { errno = value; }
 
 std::string SystemErrorText(std::uint32_t code) {
-    char* text = nullptr;
-    DWORD length = FormatMessageA(
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&text), 0,
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0,
         nullptr);
     std::string result;
-    if (length != 0 && text) result.assign(text, length);
+    if (length != 0 && text) result = Narrow(text, length);
     if (text) LocalFree(text);
     return result;
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/Application.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
@@ -13,10 +14,10 @@ public:
                        WindowHandle owner) override {
         HWND window = static_cast<HWND>(owner);
         if (window && !IsWindow(window)) window = nullptr;
-        return MessageBoxA(window, text.c_str(), caption.c_str(), style);
+        return MessageBoxW(window, Wide(text).c_str(), Wide(caption).c_str(), style);
     }
     void ShowWaitCursor(bool on) override {
-        SetCursor(LoadCursorA(nullptr, on ? IDC_WAIT : IDC_ARROW));
+        SetCursor(LoadCursorA(nullptr, on ? IDC_WAIT : IDC_ARROW));  // a resource number, no text
     }
 };
 
@@ -29,21 +30,21 @@ IUserInterface& SystemUserInterface() {
 
 bool IsMessageWaiting() {
     MSG message;
-    return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
+    return PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
 }
 
 void PostQuitRequest(int code) { PostQuitMessage(code); }
 
 bool PumpOneMessage(WindowHandle dialogWindow, int& quitCode) {
     MSG message;
-    if (!GetMessageA(&message, nullptr, 0, 0)) {
+    if (!GetMessageW(&message, nullptr, 0, 0)) {
         quitCode = static_cast<int>(message.wParam);
         return false;
     }
     HWND dialog = static_cast<HWND>(dialogWindow);
-    if (dialog && IsWindow(dialog) && IsDialogMessageA(dialog, &message)) return true;
+    if (dialog && IsWindow(dialog) && IsDialogMessageW(dialog, &message)) return true;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/Window.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
@@ -15,21 +16,21 @@ HWND ToWindow(WindowHandle window) { return static_cast<HWND>(window); }
 bool IsWindowAlive(WindowHandle window) { return window && IsWindow(ToWindow(window)); }
 
 void SetWindowTextOf(WindowHandle window, const std::string& text) {
-    SetWindowTextA(ToWindow(window), text.c_str());
+    SetWindowTextW(ToWindow(window), Wide(text).c_str());
 }
 
 void ShowWindowHidden(WindowHandle window) { ShowWindow(ToWindow(window), SW_HIDE); }
 
 void SendProgressRange32(WindowHandle bar, std::int32_t low, std::int32_t high) {
-    SendMessageA(ToWindow(bar), PBM_SETRANGE32, static_cast<WPARAM>(low), static_cast<LPARAM>(high));
+    SendMessageW(ToWindow(bar), PBM_SETRANGE32, static_cast<WPARAM>(low), static_cast<LPARAM>(high));
 }
 
 void SendProgressRange(WindowHandle bar, std::uint16_t low, std::uint16_t high) {
-    SendMessageA(ToWindow(bar), PBM_SETRANGE, 0, MAKELPARAM(low, high));
+    SendMessageW(ToWindow(bar), PBM_SETRANGE, 0, MAKELPARAM(low, high));
 }
 
 void SendProgressPosition(WindowHandle bar, std::int32_t position) {
-    SendMessageA(ToWindow(bar), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    SendMessageW(ToWindow(bar), PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 }  // namespace platform

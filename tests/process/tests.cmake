@@ -1,6 +1,9 @@
 # Starting programs: the recording test program and the tests of RunProgram and the platform's
 # process start, in both trees.
 add_executable(recordargs ${CMAKE_CURRENT_LIST_DIR}/recordargs/RecordArgs.cpp)
+if(WIN32)
+  target_link_libraries(recordargs PRIVATE shell32)
+endif()
 
 add_executable(process_tests
   ${CMAKE_CURRENT_LIST_DIR}/RunProgramTest.cpp

@@ -1,0 +1,62 @@
+// The long-path form for the wide Win32 file calls.
+#include <windows.h>
+
+#include "platform/win32/SystemPath.h"
+#include "platform/win32/WideText.h"
+
+namespace platform {
+
+namespace {
+
+// CreateDirectoryW refuses paths from MAX_PATH - 12 characters on (room for an 8.3 name), the
+// other calls from MAX_PATH; the lower bound serves both.
+constexpr std::size_t kLongPathCharacters = MAX_PATH - 12;
+
+const std::wstring kLongPrefix = L"\\\\?\\";
+const std::wstring kLongUncPrefix = L"\\\\?\\UNC\\";
+const std::wstring kDevicePrefix = L"\\\\.\\";
+
+bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsAbsolute(const std::wstring& path) {
+    return StartsWith(path, L"\\\\") ||
+           (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/'));
+}
+
+}  // namespace
+
+std::wstring FullSystemPath(const std::wstring& path) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                              buffer.data(), nullptr);
+        if (length == 0) return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(length + 1);  // the size needed, terminator included
+    }
+}
+
+std::wstring SystemPath(const std::string& path) {
+    std::wstring wide = Wide(path);
+    if (StartsWith(wide, kLongPrefix) || StartsWith(wide, kDevicePrefix)) return wide;
+    if (wide.size() < kLongPathCharacters && IsAbsolute(wide)) return wide;
+    const std::wstring full = FullSystemPath(wide);
+    // Short once absolute (or not resolvable): the system resolves it as it always has.
+    if (full.size() < kLongPathCharacters) return wide;
+    if (StartsWith(full, kLongPrefix) || StartsWith(full, kDevicePrefix)) return full;
+    if (StartsWith(full, L"\\\\")) return kLongUncPrefix + full.substr(2);
+    return kLongPrefix + full;
+}
+
+std::wstring WithoutLongPrefix(const std::wstring& path) {
+    if (StartsWith(path, kLongUncPrefix)) return L"\\\\" + path.substr(kLongUncPrefix.size());
+    if (StartsWith(path, kLongPrefix)) return path.substr(kLongPrefix.size());
+    return path;
+}
+
+}  // namespace platform
