@@ -10,11 +10,12 @@
 #include "platform/File.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipCrypto.h"
+#include "zip/ZipFormat.h"
 
 namespace {
 
 constexpr std::uint32_t kBlockBytes = 65536;
-constexpr std::uint32_t kEncryptionHeaderBytes = 12;
+constexpr std::uint32_t kEncryptionHeaderBytes = zipformat::kEncryptionHeaderSize;
 
 std::uint16_t Read16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
@@ -91,11 +92,13 @@ int main(int argc, char** argv) {
     for (std::uint16_t i = 0; i < archive.GetEntryCount(); ++i) {
         CZipFileHeader entry;
         archive.GetEntryInfo(entry, i);
-        if (entry.IsFolder() || entry.method != 8) continue;
+        if (entry.IsFolder() || entry.method != zipformat::kMethodDeflated) continue;
         const std::uint64_t local = archive.GetBytesBeforeArchive() + entry.localHeaderOffset;
         const unsigned char* header = image.data() + local;
-        const std::uint64_t dataStart =
-            local + CZipFileHeader::kLocalSize + Read16(header + 26) + Read16(header + 28);
+        namespace field = zipformat::localheader;
+        const std::uint64_t dataStart = local + field::kFixedSize +
+                                        Read16(header + field::kNameLengthOffset) +
+                                        Read16(header + field::kExtraLengthOffset);
         const long long produced =
             InflateEntry(image.data() + dataStart, entry.compressedSize, entry, password, output);
         if (produced < 0) {

@@ -12,11 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/DataSegment.h"
+#include "package/DataSegment.h"
 #include "platform/File.h"
 #include "xml/XmlReader.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipCrypto.h"
+#include "zip/ZipFormat.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void ReadLargestEntry(benchmark::State& state, const std::string& path, const st
     for (std::uint16_t i = 0; i < archive.GetEntryCount(); ++i) {
         CZipFileHeader header;
         archive.GetEntryInfo(header, i);
-        if (header.method == 8 && header.uncompressedSize > largestSize) {
+        if (header.method == zipformat::kMethodDeflated && header.uncompressedSize > largestSize) {
             largest = i;
             largestSize = header.uncompressedSize;
         }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/FuzzScratch.h"
-#include "launcher/DataSegment.h"
+#include "package/DataSegment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzzscratch::Folder scratch;

@@ -7,7 +7,7 @@
 
 #include "cleanup/VQDeleteFiles.h"
 #include "launcher/LauncherApp.h"
-#include "launcher/PackageConfig.h"
+#include "package/PackageConfig.h"
 #include "launcher/RunFailure.h"
 #include "launcher/RunProgram.h"
 #include "launcher/RunView.h"

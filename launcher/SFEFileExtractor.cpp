@@ -1,8 +1,8 @@
 // The extraction driver's package reading: the configuration block and the popup decision.
 #include "launcher/SFEFileExtractor.h"
 
-#include "launcher/DataSegment.h"
-#include "launcher/PackageConfig.h"
+#include "package/DataSegment.h"
+#include "package/PackageConfig.h"
 #include "platform/Application.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"

@@ -10,18 +10,18 @@
 #include "tools/LittleEndian.h"
 #include "tools/ToolException.h"
 #include "tools/ZipEncryptor.h"
+#include "zip/ZipFormat.h"
 
 namespace sfxpack {
 
 namespace {
 
-constexpr std::uint32_t kLocalHeaderSignature = 0x04034B50;
-constexpr std::uint32_t kCentralHeaderSignature = 0x02014B50;
-constexpr std::uint32_t kEndRecordSignature = 0x06054B50;
-constexpr std::uint16_t kMethodStored = 0;
-constexpr std::uint16_t kMethodDeflated = 8;
-constexpr std::uint16_t kFlagEncrypted = 0x0001;
-constexpr std::uint16_t kFlagMaximumCompression = 0x0002;  // deflate option bits for level 9
+using zipformat::kEncryptionHeaderSize;
+using zipformat::kFlagEncrypted;
+using zipformat::kFlagMaximumCompression;
+using zipformat::kMethodDeflated;
+using zipformat::kMethodStored;
+
 // Version 2.0 made on system 0 (MS-DOS), so readers take the external attributes as DOS ones.
 constexpr std::uint16_t kVersionMadeBy = 20;
 constexpr std::uint16_t kVersionDeflateOrEncrypt = 20;
@@ -101,7 +101,7 @@ void ArchiveWriter::AddFile(const SourceEntry& entry) {
     WriteLocalHeader(record);
     const std::uint64_t encryptionHeaderStart = output.GetPosition();
     if (encrypted) {
-        unsigned char reserved[ZipEncryptor::kHeaderBytes] = {};
+        unsigned char reserved[kEncryptionHeaderSize] = {};
         output.Write(reserved, sizeof reserved);
     }
     const std::uint64_t dataStart = output.GetPosition();
@@ -122,11 +122,11 @@ void ArchiveWriter::AddFile(const SourceEntry& entry) {
         record.flags |= kFlagEncrypted;
         record.versionNeeded = kVersionDeflateOrEncrypt;
         EncryptInPlace(encryptionHeaderStart, dataBytes, record);
-        dataBytes += ZipEncryptor::kHeaderBytes;
+        dataBytes += kEncryptionHeaderSize;
     }
     if (dataBytes > kMax32) ThrowTooLarge();
     record.compressedBytes = static_cast<std::uint32_t>(dataBytes);
-    const std::uint64_t entryEnd = dataStart + (encrypted ? dataBytes - ZipEncryptor::kHeaderBytes
+    const std::uint64_t entryEnd = dataStart + (encrypted ? dataBytes - kEncryptionHeaderSize
                                                           : dataBytes);
     ArchiveOffset(entryEnd);
     output.Seek(static_cast<std::int64_t>(headerStart), CFile::begin);
@@ -194,7 +194,7 @@ void ArchiveWriter::StoreInto(CFile& source, const SourceEntry& entry, std::uint
 void ArchiveWriter::EncryptInPlace(std::uint64_t headerStart, std::uint64_t dataBytes,
                                    const CentralRecord& record) {
     ZipEncryptor encryptor(password);
-    unsigned char header[ZipEncryptor::kHeaderBytes];
+    unsigned char header[kEncryptionHeaderSize];
     encryptor.MakeHeader(record.crc32, header);
     output.Seek(static_cast<std::int64_t>(headerStart), CFile::begin);
     output.Write(header, sizeof header);
@@ -227,7 +227,7 @@ void ArchiveWriter::AppendSharedHeaderFields(std::string& header, const CentralR
 
 void ArchiveWriter::WriteLocalHeader(const CentralRecord& record) {
     std::string header;
-    Append32(header, kLocalHeaderSignature);
+    Append32(header, zipformat::localheader::kSignature);
     AppendSharedHeaderFields(header, record);
     Append16(header, 0);  // no extra field
     header += record.name;
@@ -238,7 +238,7 @@ void ArchiveWriter::Finish() {
     const std::uint64_t directoryStart = output.GetPosition();
     std::string directory;
     for (const CentralRecord& record : records) {
-        Append32(directory, kCentralHeaderSignature);
+        Append32(directory, zipformat::centralheader::kSignature);
         Append16(directory, kVersionMadeBy);
         AppendSharedHeaderFields(directory, record);
         Append16(directory, 0);  // extra field length
@@ -251,10 +251,10 @@ void ArchiveWriter::Finish() {
     }
     const std::uint32_t directoryOffset = ArchiveOffset(directoryStart);
     const std::uint64_t endRecordStart = directoryStart + directory.size();
-    ArchiveOffset(endRecordStart + 22);
+    ArchiveOffset(endRecordStart + zipformat::endrecord::kFixedSize);
     const auto entryCount = static_cast<std::uint16_t>(records.size());
     std::string endRecord;
-    Append32(endRecord, kEndRecordSignature);
+    Append32(endRecord, zipformat::endrecord::kSignature);
     Append16(endRecord, 0);  // this disk
     Append16(endRecord, 0);  // disk with the central directory
     Append16(endRecord, entryCount);

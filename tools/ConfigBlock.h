@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "launcher/DataSegment.h"
+#include "package/DataSegment.h"
 
 namespace sfxpack {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "launcher/DataSegment.h"
+#include "package/DataSegment.h"
 
 namespace sfxpack {
 

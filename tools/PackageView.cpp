@@ -2,8 +2,8 @@
 // configuration reading, so that what the tool shows is what the launcher does.
 #include "tools/PackageView.h"
 
-#include "launcher/DataSegment.h"
-#include "launcher/PackageConfig.h"
+#include "package/DataSegment.h"
+#include "package/PackageConfig.h"
 #include "platform/File.h"
 
 namespace sfxpack {

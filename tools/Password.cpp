@@ -1,7 +1,7 @@
 // The password rule is the launcher's own, so packages made here open in the launcher.
 #include "tools/Password.h"
 
-#include "launcher/PackageConfig.h"
+#include "package/PackageConfig.h"
 
 namespace sfxpack {
 

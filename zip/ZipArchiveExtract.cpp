@@ -8,11 +8,14 @@
 #include "platform/FileSystem.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipFile.h"
+#include "zip/ZipFormat.h"
 #include "zip/ZipPathComponent.h"
 
-namespace {
+using zipformat::kEncryptionHeaderSize;
+using zipformat::kMethodDeflated;
+using zipformat::kMethodStored;
 
-constexpr std::uint32_t kEncryptionHeaderSize = 12;
+namespace {
 
 // Bits the platform accepts for a file; the folder bit is folder creation's business, and
 // entries of foreign systems carry mode bits in the high word that no platform call takes.
@@ -44,8 +47,8 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
     }
 
     z_stream& stream = info.stream;
-    if (entry.method != 0) {
-        if (entry.method != 8) ThrowArchiveError(CZipException::badZipFile);
+    if (entry.method != kMethodStored) {
+        if (entry.method != kMethodDeflated) ThrowArchiveError(CZipException::badZipFile);
         std::memset(&stream, 0, sizeof stream);
         stream.zalloc = &CZipPtrList::Allocate;
         stream.zfree = &CZipPtrList::Free;
@@ -139,7 +142,7 @@ void CZipArchive::RefillInput() {
 std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
     if (openedEntryState != -1 || buffer == nullptr || n == 0) return 0;
     z_stream& stream = info.stream;
-    const bool stored = centralDir.GetOpenedEntry()->method == 0;
+    const bool stored = centralDir.GetOpenedEntry()->method == kMethodStored;
     stream.next_out = static_cast<Bytef*>(buffer);
     stream.avail_out = std::min(n, info.uncompressedLeft);
     std::uint32_t produced = 0;
@@ -205,9 +208,10 @@ int CZipArchive::CloseEntry(const std::string& targetPath, bool afterExceptionFl
             result = -1;
         else if (!ignoreCrc && info.crc != entry.crc32)
             ThrowArchiveError(CZipException::badCrc);
-        else if (entry.method == 0 && (info.compressedLeft > 0 || info.stream.avail_in > 0))
+        else if (entry.method == kMethodStored &&
+                 (info.compressedLeft > 0 || info.stream.avail_in > 0))
             ThrowArchiveError(CZipException::badZipFile);  // stored data longer than its size
-        if (entry.method == 8) inflateEnd(&info.stream);
+        if (entry.method == kMethodDeflated) inflateEnd(&info.stream);
         if (!targetPath.empty() && !SetTimeAndAttributes(targetPath, entry)) result = -2;
     }
     // The descriptor of an entry stopped early is not looked at: its data was not all read.

@@ -16,9 +16,8 @@ inline std::uint32_t Read32(const void* at) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-inline bool HasSignature(const void* at, unsigned char third, unsigned char fourth) {
-    const unsigned char* p = static_cast<const unsigned char*>(at);
-    return p[0] == 0x50 && p[1] == 0x4B && p[2] == third && p[3] == fourth;
+inline bool HasSignature(const void* at, std::uint32_t signature) {
+    return Read32(at) == signature;
 }
 
 }  // namespace zipbytes

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "zip/ZipBytes.h"
 #include "zip/ZipException.h"
+#include "zip/ZipFormat.h"
 #include "zip/ZipStorage.h"
 
 using zipbytes::Read16;
@@ -30,7 +31,8 @@ void CZipCentralDir::Clear() {
 std::uint64_t CZipCentralDir::LocateEndRecord() {
     CZipAbstractFile& file = storage->File();
     const std::uint64_t length = file.GetLength();
-    const std::uint64_t window = std::min<std::uint64_t>(length, kEndRecordSize + kMaxCommentSize);
+    const std::uint64_t window = std::min<std::uint64_t>(
+        length, zipformat::endrecord::kFixedSize + zipformat::endrecord::kMaxCommentSize);
     if (window == 0) storage->ThrowError(CZipException::cdirNotFound);
 
     std::vector<unsigned char> chunk(kSearchBufferSize);
@@ -41,10 +43,13 @@ std::uint64_t CZipCentralDir::LocateEndRecord() {
         file.Seek(-static_cast<std::int64_t>(reach), CZipAbstractFile::end);
         if (file.Read(chunk.data(), count) != count) storage->ThrowError(CZipException::badZipFile);
         // Backwards, so that the signature nearest the end of the file wins.
-        for (std::uint32_t i = count >= 4 ? count - 4 + 1 : 0; i-- > 0;)
-            if (zipbytes::HasSignature(&chunk[i], 0x05, 0x06)) return length - reach + i;
+        constexpr std::uint32_t kSignatureSize = sizeof zipformat::endrecord::kSignature;
+        for (std::uint32_t i = count >= kSignatureSize ? count - kSignatureSize + 1 : 0; i-- > 0;)
+            if (zipbytes::HasSignature(&chunk[i], zipformat::endrecord::kSignature))
+                return length - reach + i;
         if (reach >= window) storage->ThrowError(CZipException::cdirNotFound);
-        searched = reach - 3;  // a signature split across two chunks is still found
+        // A signature split across two chunks is still found.
+        searched = reach - (kSignatureSize - 1);
     }
 }
 
@@ -52,17 +57,18 @@ void CZipCentralDir::Read() {
     CZipAbstractFile& file = storage->File();
     endRecordPosition = LocateEndRecord();
     file.Seek(static_cast<std::int64_t>(endRecordPosition), CZipAbstractFile::begin);
-    unsigned char record[kEndRecordSize];
-    if (file.Read(record, kEndRecordSize) != kEndRecordSize)
+    namespace field = zipformat::endrecord;
+    unsigned char record[field::kFixedSize];
+    if (file.Read(record, field::kFixedSize) != field::kFixedSize)
         storage->ThrowError(CZipException::badZipFile);
     endSignature = Read32(record);
-    thisDisk = Read16(record + 4);
-    diskWithDirectory = Read16(record + 6);
-    entriesOnThisDisk = Read16(record + 8);
-    entryCount = Read16(record + 10);
-    directorySize = Read32(record + 12);
-    directoryOffset = Read32(record + 16);
-    const std::uint16_t commentLength = Read16(record + 20);
+    thisDisk = Read16(record + field::kThisDiskOffset);
+    diskWithDirectory = Read16(record + field::kDiskWithDirectoryOffset);
+    entriesOnThisDisk = Read16(record + field::kEntriesOnThisDiskOffset);
+    entryCount = Read16(record + field::kEntryCountOffset);
+    directorySize = Read32(record + field::kDirectorySizeOffset);
+    directoryOffset = Read32(record + field::kDirectoryOffsetOffset);
+    const std::uint16_t commentLength = Read16(record + field::kCommentLengthOffset);
 
     storage->UpdateVolumeMode(thisDisk);
     // In 64 bits, so that an offset and size near 4 GiB cannot wrap past the check.
@@ -131,16 +137,18 @@ void CZipCentralDir::CloseEntryHeader(bool checkDescriptor) {
         // Read where the entry's data ends, wherever inflation stopped reading.
         CZipAbstractFile& file = storage->File();
         file.Seek(static_cast<std::int64_t>(openedEntryDataEnd), CZipAbstractFile::begin);
-        unsigned char descriptor[12];
-        storage->Read(descriptor, 4, false);
+        namespace field = zipformat::descriptor;
+        unsigned char descriptor[field::kFieldsSize];
+        storage->Read(descriptor, field::kSignatureSize, false);
         // The signature is optional: without it the four bytes just read are the CRC.
-        if (zipbytes::HasSignature(descriptor, 0x07, 0x08))
-            storage->Read(descriptor, 12, false);
+        if (zipbytes::HasSignature(descriptor, field::kSignature))
+            storage->Read(descriptor, field::kFieldsSize, false);
         else
-            storage->Read(descriptor + 4, 8, false);
-        if (Read32(descriptor) != openedEntry->crc32 ||
-            Read32(descriptor + 4) != openedEntry->compressedSize ||
-            Read32(descriptor + 8) != openedEntry->uncompressedSize)
+            storage->Read(descriptor + field::kSignatureSize,
+                          field::kFieldsSize - field::kSignatureSize, false);
+        if (Read32(descriptor + field::kCrc32Offset) != openedEntry->crc32 ||
+            Read32(descriptor + field::kCompressedSizeOffset) != openedEntry->compressedSize ||
+            Read32(descriptor + field::kUncompressedSizeOffset) != openedEntry->uncompressedSize)
             storage->ThrowError(CZipException::badZipFile);
     }
     openedEntry = nullptr;

@@ -12,8 +12,6 @@ class CZipStorage;
 
 class CZipCentralDir {
   public:
-    static constexpr std::uint32_t kEndRecordSize = 22;
-    static constexpr std::uint32_t kMaxCommentSize = 65535;
     static constexpr std::uint32_t kSearchBufferSize = 32768;
 
     CZipCentralDir() = default;

@@ -1,4 +1,5 @@
-// The traditional PKWARE decryption: three keys updated per byte through the CRC-32 table.
+// The traditional PKWARE encryption, both directions: three keys updated per byte through the
+// CRC-32 table.
 #pragma once
 
 #include <zlib.h>
@@ -21,16 +22,7 @@ class CZipCrypto {
 
     // Decrypts in place; every plain byte updates the keys. Each byte depends on the one before
     // (one serial chain), so the loop keeps the keys in locals and leaves nothing else in it.
-    void Decode(char* buffer, std::uint32_t count) {
-        const z_crc_t* const table = crcTable;
-        std::uint32_t key0 = keys[0], key1 = keys[1], key2 = keys[2];
-        unsigned char* byte = reinterpret_cast<unsigned char*>(buffer);
-        unsigned char* const end = byte + count;
-        for (; byte != end; ++byte) DecodeByte(table, key0, key1, key2, *byte);
-        keys[0] = key0;
-        keys[1] = key1;
-        keys[2] = key2;
-    }
+    void Decode(char* buffer, std::uint32_t count) { Run<DecodeByte>(buffer, count); }
 
     // Decrypts count bytes of two independent streams in one loop. One stream leaves the
     // processor waiting on its chain most of the time; two chains side by side run in about the
@@ -54,12 +46,31 @@ class CZipCrypto {
         second.keys[2] = b2;
     }
 
+    // Encrypts in place; every plain byte updates the keys (sfxpack's writing direction).
+    void Encode(char* buffer, std::uint32_t count) { Run<EncodeByte>(buffer, count); }
+
     // Equal keys decrypt the same bytes to the same plain text.
     bool HasSameKeys(const CZipCrypto& other) const {
         return keys[0] == other.keys[0] && keys[1] == other.keys[1] && keys[2] == other.keys[2];
     }
 
   private:
+    using ByteStep = void (*)(const z_crc_t*, std::uint32_t&, std::uint32_t&, std::uint32_t&,
+                              unsigned char&);
+
+    // One direction over a buffer, the step known at compile time so that it is inlined.
+    template <ByteStep step>
+    void Run(char* buffer, std::uint32_t count) {
+        const z_crc_t* const table = crcTable;
+        std::uint32_t key0 = keys[0], key1 = keys[1], key2 = keys[2];
+        unsigned char* byte = reinterpret_cast<unsigned char*>(buffer);
+        unsigned char* const end = byte + count;
+        for (; byte != end; ++byte) step(table, key0, key1, key2, *byte);
+        keys[0] = key0;
+        keys[1] = key1;
+        keys[2] = key2;
+    }
+
     // The keys take in one plain byte.
     static void UpdateKeys(const z_crc_t* table, std::uint32_t& key0, std::uint32_t& key1,
                            std::uint32_t& key2, std::uint32_t plain) {
@@ -67,11 +78,21 @@ class CZipCrypto {
         key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
         key2 = static_cast<std::uint32_t>(table[(key2 ^ (key1 >> 24)) & 0xFF]) ^ (key2 >> 8);
     }
+    // What the next byte is masked with (in the low 8 bits).
+    static std::uint32_t KeyStream(std::uint32_t key2) {
+        const std::uint32_t temp = (key2 & 0xFFFF) | 2;
+        return (temp * (temp ^ 1)) >> 8;
+    }
     static void DecodeByte(const z_crc_t* table, std::uint32_t& key0, std::uint32_t& key1,
                            std::uint32_t& key2, unsigned char& byte) {
-        const std::uint32_t temp = (key2 & 0xFFFF) | 2;
-        const std::uint32_t plain = (byte ^ ((temp * (temp ^ 1)) >> 8)) & 0xFF;
+        const std::uint32_t plain = (byte ^ KeyStream(key2)) & 0xFF;
         byte = static_cast<unsigned char>(plain);
+        UpdateKeys(table, key0, key1, key2, plain);
+    }
+    static void EncodeByte(const z_crc_t* table, std::uint32_t& key0, std::uint32_t& key1,
+                           std::uint32_t& key2, unsigned char& byte) {
+        const std::uint32_t plain = byte;
+        byte = static_cast<unsigned char>((plain ^ KeyStream(key2)) & 0xFF);
         UpdateKeys(table, key0, key1, key2, plain);
     }
 

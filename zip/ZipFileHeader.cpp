@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "zip/ZipBytes.h"
 #include "zip/ZipException.h"
+#include "zip/ZipFormat.h"
 #include "zip/ZipStorage.h"
 
 using zipbytes::Read16;
@@ -43,26 +44,27 @@ std::uint32_t ConvertAttributesToDos(int fromSystem, std::uint32_t attributes) {
 }  // namespace
 
 bool CZipFileHeader::ReadCentral(CZipStorage& storage) {
-    unsigned char record[kCentralSize];
-    storage.Read(record, kCentralSize, true);
-    std::memcpy(signature, record, 4);
-    versionMadeBy = Read16(record + 4);
-    versionNeeded = Read16(record + 6);
-    flags = Read16(record + 8);
-    method = Read16(record + 10);
-    modificationTime = Read16(record + 12);
-    modificationDate = Read16(record + 14);
-    crc32 = Read32(record + 16);
-    compressedSize = Read32(record + 20);
-    uncompressedSize = Read32(record + 24);
-    std::uint16_t nameLength = Read16(record + 28);
-    std::uint16_t extraLength = Read16(record + 30);
-    std::uint16_t commentLength = Read16(record + 32);
-    diskNumberStart = Read16(record + 34);
-    internalAttributes = Read16(record + 36);
-    externalAttributes = Read32(record + 38);
-    localHeaderOffset = Read32(record + 42);
-    if (!zipbytes::HasSignature(signature, 0x01, 0x02)) return false;
+    namespace field = zipformat::centralheader;
+    unsigned char record[field::kFixedSize];
+    storage.Read(record, field::kFixedSize, true);
+    std::memcpy(signature, record, sizeof signature);
+    versionMadeBy = Read16(record + field::kVersionMadeByOffset);
+    versionNeeded = Read16(record + field::kVersionNeededOffset);
+    flags = Read16(record + field::kFlagsOffset);
+    method = Read16(record + field::kMethodOffset);
+    modificationTime = Read16(record + field::kTimeOffset);
+    modificationDate = Read16(record + field::kDateOffset);
+    crc32 = Read32(record + field::kCrc32Offset);
+    compressedSize = Read32(record + field::kCompressedSizeOffset);
+    uncompressedSize = Read32(record + field::kUncompressedSizeOffset);
+    std::uint16_t nameLength = Read16(record + field::kNameLengthOffset);
+    std::uint16_t extraLength = Read16(record + field::kExtraLengthOffset);
+    std::uint16_t commentLength = Read16(record + field::kCommentLengthOffset);
+    diskNumberStart = Read16(record + field::kDiskNumberStartOffset);
+    internalAttributes = Read16(record + field::kInternalAttributesOffset);
+    externalAttributes = Read32(record + field::kExternalAttributesOffset);
+    localHeaderOffset = Read32(record + field::kLocalHeaderOffsetOffset);
+    if (!zipbytes::HasSignature(signature, field::kSignature)) return false;
 
     int volume = storage.GetCurrentVolume();
     storage.Read(fileName.Allocate(nameLength), nameLength, true);
@@ -72,18 +74,22 @@ bool CZipFileHeader::ReadCentral(CZipStorage& storage) {
 }
 
 bool CZipFileHeader::ReadLocal(CZipStorage& storage, std::uint16_t& localExtraLength) const {
-    unsigned char record[kLocalSize];
-    storage.Read(record, kLocalSize, true);
-    std::uint16_t localFlags = Read16(record + 6);
-    std::uint16_t localMethod = Read16(record + 8);
-    std::uint16_t nameLength = Read16(record + 26);
-    localExtraLength = Read16(record + 28);
-    if (!zipbytes::HasSignature(record, 0x03, 0x04) || (localFlags & 0xF) != (flags & 0xF) ||
-        localMethod != method || (method != 0 && method != 8) || nameLength != fileName.GetSize())
+    namespace field = zipformat::localheader;
+    unsigned char record[field::kFixedSize];
+    storage.Read(record, field::kFixedSize, true);
+    std::uint16_t localFlags = Read16(record + field::kFlagsOffset);
+    std::uint16_t localMethod = Read16(record + field::kMethodOffset);
+    std::uint16_t nameLength = Read16(record + field::kNameLengthOffset);
+    localExtraLength = Read16(record + field::kExtraLengthOffset);
+    if (!zipbytes::HasSignature(record, field::kSignature) ||
+        (localFlags & 0xF) != (flags & 0xF) || localMethod != method ||
+        (method != zipformat::kMethodStored && method != zipformat::kMethodDeflated) ||
+        nameLength != fileName.GetSize())
         return false;
-    if (!(localFlags & kFlagDataDescriptor) &&
-        (Read32(record + 14) != crc32 || Read32(record + 18) != compressedSize ||
-         Read32(record + 22) != uncompressedSize))
+    if (!(localFlags & zipformat::kFlagDataDescriptor) &&
+        (Read32(record + field::kCrc32Offset) != crc32 ||
+         Read32(record + field::kCompressedSizeOffset) != compressedSize ||
+         Read32(record + field::kUncompressedSizeOffset) != uncompressedSize))
         return false;
     // The local name is not compared, only skipped.
     storage.File().Seek(nameLength, CZipAbstractFile::current);

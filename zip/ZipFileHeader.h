@@ -5,15 +5,12 @@
 #include <string>
 
 #include "zip/ZipAutoBuffer.h"
+#include "zip/ZipFormat.h"
 
 class CZipStorage;
 
 class CZipFileHeader {
   public:
-    static constexpr std::uint32_t kCentralSize = 46;
-    static constexpr std::uint32_t kLocalSize = 30;
-    static constexpr std::uint16_t kFlagEncrypted = 0x0001;
-    static constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
     // Attributes given to entries of systems without a converter.
     static constexpr std::uint32_t kDefaultFileAttributes = 0x81A40020;
     static constexpr std::uint32_t kDefaultFolderAttributes = 0x41FF0010;
@@ -32,8 +29,8 @@ class CZipFileHeader {
 
     std::string GetEntryName() const;
     int GetSystem() const { return versionMadeBy >> 8; }
-    bool IsEncrypted() const { return (flags & kFlagEncrypted) != 0; }
-    bool HasDataDescriptor() const { return (flags & kFlagDataDescriptor) != 0; }
+    bool IsEncrypted() const { return (flags & zipformat::kFlagEncrypted) != 0; }
+    bool HasDataDescriptor() const { return (flags & zipformat::kFlagDataDescriptor) != 0; }
     bool IsFolder() const;
     // The external attributes in the form of system 0 (MS-DOS/FAT).
     std::uint32_t GetSystemAttributes() const;
@@ -46,7 +43,7 @@ class CZipFileHeader {
     std::uint16_t versionMadeBy = 0;
     std::uint16_t versionNeeded = 0;
     std::uint16_t flags = 0;
-    std::uint16_t method = 8;
+    std::uint16_t method = zipformat::kMethodDeflated;
     std::uint16_t modificationTime = 0;
     std::uint16_t modificationDate = 0;
     std::uint32_t crc32 = 0;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/TestSupport.h"
-#include "launcher/DataSegment.h"
+#include "package/DataSegment.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/FileSystem.h"
 

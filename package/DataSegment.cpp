@@ -1,5 +1,5 @@
 // The data segment search: first marker in the window behind the launcher image, then the block.
-#include "launcher/DataSegment.h"
+#include "package/DataSegment.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "launcher/PasswordDigest.h"
+#include "package/PasswordDigest.h"
 
 namespace {
 

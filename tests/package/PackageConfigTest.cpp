@@ -4,7 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "launcher/PackageConfig.h"
+#include "package/PackageConfig.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The configuration keys of a package: lookups with their defaults, and the password derivation.
-#include "launcher/PackageConfig.h"
+#include "package/PackageConfig.h"
 
 #include <climits>
 
-#include "launcher/PasswordDigest.h"
+#include "package/PasswordDigest.h"
 
 int AtoiLike(const std::string& text) {
     std::size_t i = 0;

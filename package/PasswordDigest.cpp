@@ -1,5 +1,5 @@
 // MD5 as RFC 1321 defines it: four rounds of sixteen steps over 64-byte blocks.
-#include "launcher/PasswordDigest.h"
+#include "package/PasswordDigest.h"
 
 #include <algorithm>
 #include <cstdio>
