@@ -12,15 +12,7 @@
 
 namespace cleanuptest {
 
-// A scratch folder's path as the portable core writes paths: backslashes, and a form that passes
-// the drive rule ("\\tmp\..." natively, which POSIX reads as "//tmp/...", the same folder).
-inline std::string CorePath(const std::string& hostPath) {
-    std::string result = hostPath;
-    for (char& c : result)
-        if (c == '/') c = '\\';
-    if (!hostPath.empty() && hostPath[0] == '/') result = "\\" + result;
-    return result;
-}
+using testsupport::CorePath;
 
 // A core path back in the form the host's library reads ("//tmp/..." natively).
 inline std::filesystem::path HostPath(std::string corePath) {

@@ -81,4 +81,12 @@ void RecordingUserInterface::ShowWaitCursor(bool on) {
     ++waitCursorChanges;
 }
 
+std::string CorePath(const std::string& hostPath) {
+    std::string result = hostPath;
+    for (char& c : result)
+        if (c == '/') c = '\\';
+    if (!hostPath.empty() && hostPath[0] == '/') result = "\\" + result;
+    return result;
+}
+
 }  // namespace testsupport

@@ -16,6 +16,9 @@ std::string BinPath(const std::string& name);       // the tree's bin folder
 std::string SourcePath(const std::string& name);    // the checkout
 // Joins with the platform's separator.
 std::string Join(const std::string& folder, const std::string& name);
+// A host path as the portable core writes paths: backslashes, and a form that passes the
+// clean-up's drive rule ("\\tmp\..." natively, which POSIX reads as "//tmp/...", the same folder).
+std::string CorePath(const std::string& hostPath);
 
 // The argument-recording helper program in the tree's bin folder (tests/process/recordargs).
 #ifdef _WIN32

@@ -5,26 +5,17 @@
 #include <string>
 
 #include "common/TestSupport.h"
+#include "LauncherTestSupport.h"
 #include "package/DataSegment.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/FileSystem.h"
 
 namespace {
 
-// Made from pieces so that this test binary does not carry the marker bytes itself.
-const std::string kMarker =
-    std::string(2, '\x0B') + std::string(2, '\xAF') + std::string(2, '\x0B');
-
-std::string LittleEndian32(std::uint32_t value) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-    return bytes;
-}
-
 // An image of imageBytes filler bytes, then marker, block length, block and a stand-in archive.
 std::string Package(std::size_t imageBytes, std::uint32_t blockLength, const std::string& block,
                     const std::string& archive = "PK\x05\x06 archive bytes") {
-    return std::string(imageBytes, 'I') + kMarker + LittleEndian32(blockLength) + block + archive;
+    return PackageBytes(imageBytes, blockLength, block, archive);
 }
 
 const std::string kBlock = "<VQ_ZCD>\r\n<Prog>0</Prog>\r\n</VQ_ZCD>\r\n";
@@ -101,7 +92,7 @@ TEST_F(DataSegmentTest, BlockReading) {
         std::string text;
     } cases[] = {
         {"two markers: the first counts",
-         Package(100010, 4, "<a/>", std::string(300, 'z') + kMarker + LittleEndian32(4) + "<b/>"),
+         Package(100010, 4, "<a/>", std::string(300, 'z') + PackageBytes(0, 4, "<b/>", "")),
          "<a/>"},
         {"a zero byte ends the text", Package(120000, 9, std::string("<a>\0</a>x", 9)), "<a>"},
         {"a length past the end of the file", Package(100000, 100, "<a/>", ""), "<a/>"},
@@ -109,7 +100,7 @@ TEST_F(DataSegmentTest, BlockReading) {
          longBlock.substr(0, 1023)},
         {"exactly 1023 bytes", Package(100000, 1023, longBlock), longBlock.substr(0, 1023)},
         {"an empty block", Package(100000, 0, ""), ""},
-        {"the file ends inside the length", std::string(100000, 'I') + kMarker + "\x05", ""},
+        {"the file ends inside the length", PackageBytes(100000, 5, "", "").substr(0, 100007), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

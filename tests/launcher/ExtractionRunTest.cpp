@@ -58,29 +58,11 @@ public:
     std::vector<Ended> ended;
 };
 
-// A folder as the core writes paths: backslashes, and natively a form that passes the clean-up's
-// drive rule ("\\tmp\..." for "/tmp/...", which POSIX reads as the same folder).
-std::string CorePath(const std::string& hostPath) {
-    std::string result = hostPath;
-    for (char& c : result)
-        if (c == '/') c = '\\';
-    if (!hostPath.empty() && hostPath[0] == '/') result = "\\" + result;
-    return result;
-}
+using testsupport::CorePath;
 
-std::string LittleEndian32(std::uint32_t value) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-    return bytes;
-}
-
-// Any image, the marker (made from pieces: this binary must not carry it), the block length,
-// the configuration block and the archive.
+// A package whose data segment starts where the search does.
 std::string Package(const std::string& block, const std::string& archive) {
-    const std::string marker =
-        std::string(2, '\x0B') + std::string(2, '\xAF') + std::string(2, '\x0B');
-    return std::string(100000, 'I') + marker +
-           LittleEndian32(static_cast<std::uint32_t>(block.size())) + block + archive;
+    return PackageBytes(100000, static_cast<std::uint32_t>(block.size()), block, archive);
 }
 
 std::string Block(const std::string& children) {
