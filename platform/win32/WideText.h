@@ -1,4 +1,5 @@
-// UTF-8 inside, UTF-16 for the wide Win32 calls: the conversions every Win32 file of the layer uses.
+// UTF-8 inside, UTF-16 for the wide Win32 calls: the conversions every Win32 file of the layer
+// uses.
 #pragma once
 
 #include <memory>

@@ -53,19 +53,19 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Restores the current folder when the test ends.
 class CurrentFolderGuard {
-public:
+  public:
     CurrentFolderGuard() { platform::GetCurrentFolder(saved); }
     ~CurrentFolderGuard() { platform::SetCurrentFolder(saved); }
     CurrentFolderGuard(const CurrentFolderGuard&) = delete;
     CurrentFolderGuard& operator=(const CurrentFolderGuard&) = delete;
 
-private:
+  private:
     std::string saved;
 };
 
 // Sets an environment variable for this process (and the programs it starts) while it lives.
 class EnvironmentGuard {
-public:
+  public:
     EnvironmentGuard(std::string name, const std::string& value) : name(std::move(name)) {
         const char* old = std::getenv(this->name.c_str());
         if (old) saved = old;
@@ -76,7 +76,7 @@ public:
     EnvironmentGuard(const EnvironmentGuard&) = delete;
     EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
 
-private:
+  private:
     // Null removes the variable.
     void Set(const std::string* value) {
 #ifdef _WIN32
@@ -241,8 +241,8 @@ TEST(UnicodePathTest, ProgramInANonAsciiFolderLearnsItsPathTempFolderAndArgument
 TEST(UnicodePathTest, ArgumentsArriveAsTheSystemSplitsThem) {
     ScratchFolder scratch;
     const std::string record = scratch / u8"Ольга.txt";
-    const std::string recorder = Quoted(testsupport::BinPath(testsupport::kRecorderProgram)) + " " +
-                                 Quoted(record) + " 0";
+    const std::string recorder =
+        Quoted(testsupport::BinPath(testsupport::kRecorderProgram)) + " " + Quoted(record) + " 0";
     // Each tail: what the recorder (the system's own splitting on Windows) must receive, and what
     // our splitting of the same line must give.
     const char* const tails[] = {
