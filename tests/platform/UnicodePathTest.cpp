@@ -53,19 +53,19 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Restores the current folder when the test ends.
 class CurrentFolderGuard {
-  public:
+public:
     CurrentFolderGuard() { platform::GetCurrentFolder(saved); }
     ~CurrentFolderGuard() { platform::SetCurrentFolder(saved); }
     CurrentFolderGuard(const CurrentFolderGuard&) = delete;
     CurrentFolderGuard& operator=(const CurrentFolderGuard&) = delete;
 
-  private:
+private:
     std::string saved;
 };
 
 // Sets an environment variable for this process (and the programs it starts) while it lives.
 class EnvironmentGuard {
-  public:
+public:
     EnvironmentGuard(std::string name, const std::string& value) : name(std::move(name)) {
         const char* old = std::getenv(this->name.c_str());
         if (old) saved = old;
@@ -76,7 +76,7 @@ class EnvironmentGuard {
     EnvironmentGuard(const EnvironmentGuard&) = delete;
     EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
 
-  private:
+private:
     // Null removes the variable.
     void Set(const std::string* value) {
 #ifdef _WIN32
