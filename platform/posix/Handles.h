@@ -1,4 +1,5 @@
-// The POSIX handle kinds the platform layer owns: open folders (file descriptors are CFile's, platform/File.h).
+// The POSIX handle kinds the platform layer owns: open folders (file descriptors are CFile's,
+// platform/File.h).
 #pragma once
 
 #include <dirent.h>

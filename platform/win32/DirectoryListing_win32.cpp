@@ -41,7 +41,7 @@ std::string ResolvedPath(const std::string& path) {
         CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return {};
-    std::wstring resolved(MAX_PATH, L'\0');
+    WideString resolved(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetFinalPathNameByHandleW(
             handle.get(), &resolved[0], static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);

@@ -37,7 +37,7 @@ int RecycleFile(const std::string& path) {
     if (fileOperation == nullptr) return static_cast<int>(GetLastError());
     // The source list ends with two zero characters; sized for the path, so no path is cut. The
     // shell takes no long-form prefix: the path goes as it is.
-    const std::wstring wide = Wide(path);
+    const WideString wide = Wide(path);
     std::vector<wchar_t> list(wide.size() + 2, L'\0');
     wide.copy(list.data(), wide.size());
     SHFILEOPSTRUCTW operation{};
@@ -74,7 +74,7 @@ bool SetFileTimes(const std::string& path, std::int64_t modified, std::int64_t a
 bool GetCurrentFolder(std::string& folder) {
     DWORD length = GetCurrentDirectoryW(0, nullptr);
     if (length == 0) return false;
-    std::wstring buffer(length, L'\0');
+    WideString buffer(length, L'\0');
     DWORD written = GetCurrentDirectoryW(length, buffer.data());
     if (written == 0 || written >= length) return false;
     buffer.resize(written);
@@ -83,7 +83,7 @@ bool GetCurrentFolder(std::string& folder) {
 }
 
 std::string FullPath(const std::string& path) {
-    std::wstring full = FullSystemPath(Wide(path));
+    WideString full = FullSystemPath(Wide(path));
     return full.empty() ? std::string() : Narrow(full);
 }
 
@@ -92,7 +92,7 @@ bool SetCurrentFolder(const std::string& folder) {
 }
 
 std::string TempFolder() {
-    std::wstring buffer(MAX_PATH + 1, L'\0');
+    WideString buffer(MAX_PATH + 1, L'\0');
     for (;;) {
         DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
         if (length == 0) return {};
@@ -105,7 +105,7 @@ std::string TempFolder() {
 }
 
 std::string ModulePath() {
-    std::wstring buffer(MAX_PATH, L'\0');
+    WideString buffer(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return {};

@@ -24,10 +24,10 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(showCommand);
     // CreateProcessW may write into its command line, so it gets a copy of its own.
-    const std::wstring wideLine = Wide(commandLine);
+    const WideString wideLine = Wide(commandLine);
     std::vector<wchar_t> buffer(wideLine.begin(), wideLine.end());
     buffer.push_back(L'\0');
-    const std::wstring folder = Wide(workingFolder);
+    const WideString folder = Wide(workingFolder);
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
                         nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info))

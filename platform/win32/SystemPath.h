@@ -3,17 +3,19 @@
 
 #include <string>
 
+#include "platform/win32/WideText.h"
+
 namespace platform {
 
 // The path in UTF-16. One that is (or, made absolute, becomes) too long for the system's classic
 // limit is made absolute and backslashed first and then given the "\\?\" or "\\?\UNC\" prefix,
 // since the prefix turns that normalisation off; shorter paths pass unchanged.
-std::wstring SystemPath(const std::string& path);
+WideString SystemPath(const std::string& path);
 
 // GetFullPathNameW with a buffer that grows until the path fits; empty on failure.
-std::wstring FullSystemPath(const std::wstring& path);
+WideString FullSystemPath(const WideString& path);
 
 // The path without a long-form prefix ("\\?\C:\x" -> "C:\x", "\\?\UNC\s\x" -> "\\s\x").
-std::wstring WithoutLongPrefix(const std::wstring& path);
+WideString WithoutLongPrefix(const WideString& path);
 
 }  // namespace platform

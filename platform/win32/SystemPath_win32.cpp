@@ -12,23 +12,23 @@ namespace {
 // other calls from MAX_PATH; the lower bound serves both.
 constexpr std::size_t kLongPathCharacters = MAX_PATH - 12;
 
-const std::wstring kLongPrefix = L"\\\\?\\";
-const std::wstring kLongUncPrefix = L"\\\\?\\UNC\\";
-const std::wstring kDevicePrefix = L"\\\\.\\";
+const WideString kLongPrefix = L"\\\\?\\";
+const WideString kLongUncPrefix = L"\\\\?\\UNC\\";
+const WideString kDevicePrefix = L"\\\\.\\";
 
-bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
+bool StartsWith(const WideString& text, const WideString& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool IsAbsolute(const std::wstring& path) {
+bool IsAbsolute(const WideString& path) {
     return StartsWith(path, L"\\\\") ||
            (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/'));
 }
 
 }  // namespace
 
-std::wstring FullSystemPath(const std::wstring& path) {
-    std::wstring buffer(MAX_PATH, L'\0');
+WideString FullSystemPath(const WideString& path) {
+    WideString buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
                                               buffer.data(), nullptr);
@@ -41,11 +41,11 @@ std::wstring FullSystemPath(const std::wstring& path) {
     }
 }
 
-std::wstring SystemPath(const std::string& path) {
-    std::wstring wide = Wide(path);
+WideString SystemPath(const std::string& path) {
+    WideString wide = Wide(path);
     if (StartsWith(wide, kLongPrefix) || StartsWith(wide, kDevicePrefix)) return wide;
     if (wide.size() < kLongPathCharacters && IsAbsolute(wide)) return wide;
-    const std::wstring full = FullSystemPath(wide);
+    const WideString full = FullSystemPath(wide);
     // Short once absolute (or not resolvable): the system resolves it as it always has.
     if (full.size() < kLongPathCharacters) return wide;
     if (StartsWith(full, kLongPrefix) || StartsWith(full, kDevicePrefix)) return full;
@@ -53,7 +53,7 @@ std::wstring SystemPath(const std::string& path) {
     return kLongPrefix + full;
 }
 
-std::wstring WithoutLongPrefix(const std::wstring& path) {
+WideString WithoutLongPrefix(const WideString& path) {
     if (StartsWith(path, kLongUncPrefix)) return L"\\\\" + path.substr(kLongUncPrefix.size());
     if (StartsWith(path, kLongPrefix)) return path.substr(kLongPrefix.size());
     return path;

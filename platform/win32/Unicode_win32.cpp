@@ -13,7 +13,7 @@ std::string CodePageToUtf8(UINT codePage, const std::string& bytes) {
     const int length = static_cast<int>(bytes.size());
     const int wideLength = MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
     if (wideLength <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    WideString wide(static_cast<std::size_t>(wideLength), L'\0');
     MultiByteToWideChar(codePage, 0, bytes.data(), length, wide.data(), wideLength);
     return Narrow(wide);
 }

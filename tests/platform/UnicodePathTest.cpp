@@ -241,8 +241,8 @@ TEST(UnicodePathTest, ProgramInANonAsciiFolderLearnsItsPathTempFolderAndArgument
 TEST(UnicodePathTest, ArgumentsArriveAsTheSystemSplitsThem) {
     ScratchFolder scratch;
     const std::string record = scratch / u8"Ольга.txt";
-    const std::string recorder = Quoted(testsupport::BinPath(testsupport::kRecorderProgram)) + " " +
-                                 Quoted(record) + " 0";
+    const std::string recorder =
+        Quoted(testsupport::BinPath(testsupport::kRecorderProgram)) + " " + Quoted(record) + " 0";
     // Each tail: what the recorder (the system's own splitting on Windows) must receive, and what
     // our splitting of the same line must give.
     const char* const tails[] = {

@@ -14,11 +14,11 @@ TEST(UnicodeTest, RoundTripsEveryKindOfCharacter) {
     } cases[] = {
         {"", u""},
         {"plain\\path.txt", u"plain\\path.txt"},
-        {"\xC5\x81\xC3\xB3\x64\xC5\xBA", u"\u0141\u00F3d\u017A"},                // Łódź, 2-byte
+        {"\xC5\x81\xC3\xB3\x64\xC5\xBA", u"\u0141\u00F3d\u017A"},  // Łódź, 2-byte
         {"\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", u"\u041E\u043B\u044C\u0433\u0430"},  // Ольга
-        {"\xE6\x97\xA5\xE6\x9C\xAC", u"\u65E5\u672C"},                            // 日本, 3-byte
-        {"\xF0\x9F\x98\x80", u"\U0001F600"},                                      // 😀, a pair
-        {"\xEF\xBF\xBD", u"\uFFFD"},  // the replacement character itself is valid
+        {"\xE6\x97\xA5\xE6\x9C\xAC", u"\u65E5\u672C"},  // 日本, 3-byte
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},            // 😀, a pair
+        {"\xEF\xBF\xBD", u"\uFFFD"},                    // the replacement character itself is valid
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
@@ -50,7 +50,9 @@ TEST(UnicodeTest, MalformedUtf8BecomesReplacementCharactersAndTheRestSurvives) {
 }
 
 TEST(UnicodeTest, UnpairedSurrogatesBecomeReplacementCharacters) {
-    EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a") + char16_t(0xD83D) + u"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a") + char16_t(0xD83D) + u"b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xDE00))), "\xEF\xBF\xBD");
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD83D))), "\xEF\xBF\xBD");
 }
@@ -74,8 +76,11 @@ TEST(TextTest, AsciiUpperCasingLeavesEveryMultibyteCharacterAlone) {
         const char *text, *upper;
     } cases[] = {
         {"/t:c:\\out", "/T:C:\\OUT"},
-        {"/t:C:\\\xC5\x82\xC3\xB3\x64\xC5\xBA", "/T:C:\\\xC5\x82\xC3\xB3" "D\xC5\xBA"},  // łódź
-        {"/s \xD0\xBE\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", "/S \xD0\xBE\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0"},
+        {"/t:C:\\\xC5\x82\xC3\xB3\x64\xC5\xBA",
+         "/T:C:\\\xC5\x82\xC3\xB3"
+         "D\xC5\xBA"},  // łódź
+        {"/s \xD0\xBE\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0",
+         "/S \xD0\xBE\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0"},
         {"\xE6\x97\xA5\xE6\x9C\xAC/t:", "\xE6\x97\xA5\xE6\x9C\xAC/T:"},
         {"\xF0\x9F\x98\x80s", "\xF0\x9F\x98\x80S"},
     };
