@@ -1,8 +1,4 @@
-# The launcher's unit tests start the recording program; the end-to-end tests of launcher.exe
-# under Wine and Xvfb (Windows tree).
-if(TARGET launcher_tests AND TARGET recordargs)
-  add_dependencies(launcher_tests recordargs)
-endif()
+# The end-to-end tests of launcher.exe under Wine and Xvfb (Windows tree).
 
 if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
   add_executable(windowprobe ${CMAKE_CURRENT_LIST_DIR}/helpers/WindowProbe.cpp)
