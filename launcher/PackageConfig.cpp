@@ -59,6 +59,7 @@ RunSettings ReadRunSettings(const std::string& blockText) {
     config.FindNumber("UsePW", settings.usePassword);
     settings.hasPackageId = config.FindText("pid", settings.packageId);
     if (settings.hasPackageId) settings.archivePassword = ArchivePasswordOf(settings.packageId);
+    config.FindText("Wait", settings.wait);
     return settings;
 }
 
