@@ -52,12 +52,6 @@ void CleanUpExtractionFolder(const std::string& folder, platform::CLockFile& run
         runLock.Release();
 }
 
-bool WaitsForAll(const RunSettings& settings) {
-    const std::string& value = settings.wait;
-    return value.size() == 3 && (value[0] | 0x20) == 'a' && (value[1] | 0x20) == 'l' &&
-           (value[2] | 0x20) == 'l';
-}
-
 std::string BaseFolderOf(const std::string& folder) {
     std::string base = folder;
     while (!base.empty() && base.back() == '\\') base.pop_back();
@@ -131,7 +125,8 @@ int CSFEFileExtractor::Run() {
     }
     if (callback) archive.SetActionCallback(callback, CallbackExtract);
     if (view)
-        view->SetSessionEndCleanup([&folder, &runLock] { CleanUpExtractionFolder(folder, runLock, 1); });
+        view->SetSessionEndCleanup(
+            [&folder, &runLock] { CleanUpExtractionFolder(folder, runLock, 1); });
 
     if (folderError != 0) failWith(static_cast<int>(folderError));
     // Nothing is extracted from a package whose configuration could not be read: its program
@@ -153,7 +148,7 @@ int CSFEFileExtractor::Run() {
             std::string argumentText =
                 BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
             AppendSourceArgument(argumentText, modulePath);
-            const platform::WaitScope scope = WaitsForAll(settings)
+            const platform::WaitScope scope = settings.waitForAll
                                                   ? platform::WaitScope::programAndDescendants
                                                   : platform::WaitScope::program;
             programExit = RunProgram(programPath, argumentText, folder, true, 0, scope);
@@ -168,8 +163,7 @@ int CSFEFileExtractor::Run() {
 
     if (*cancelFlag != 0) {
         failWith(kExitCancelled);
-        platform::IUserInterface& ui =
-            app ? app->UserInterface() : platform::SystemUserInterface();
+        platform::IUserInterface& ui = app ? app->UserInterface() : platform::SystemUserInterface();
         ui.ShowMessageBox("Extraction Cancelled", "Status",
                           platform::kMessageBoxOk | platform::kIconExclamation, MessageOwner());
     }

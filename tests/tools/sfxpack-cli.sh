@@ -95,6 +95,11 @@ diff -r "$src" "$work/extracted" > /dev/null || fail "extracted protected packag
 # a given pid is kept; --pid without --encrypt protects nothing
 expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/pid.exe" --pid 'my id' "$src"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['pid']=='my id' and d['use_pw']==0 and not any(e['encrypted'] for e in d['entries'])" || fail "--pid without --encrypt"
+# --wait-all writes Wait "all", which inspect shows; without it the key is absent (null)
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/waitall.exe" --run bin/setup.exe --wait-all "$src"
+"$sfxpack" inspect "$work/waitall.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait']=='all' and '<Wait>all</Wait>' in d['config'], d" || fail "--wait-all"
+"$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait'] is None and 'Wait' not in d['config'], d" || fail "no Wait without --wait-all"
+"$sfxpack" inspect "$work/waitall.exe" | grep -q "Wait    all" || fail "inspect text shows Wait"
 
 # --- refusals: each with its message, a non-zero exit code and no output file left behind
 mkdir -p "$work/ascii" && printf x > "$work/ascii/$(printf 'caf\xc3\xa9.txt')"
