@@ -169,6 +169,8 @@ def test_end_of_session_cleans_up_while_the_program_runs():
         folder = os.path.join(target, "vq_ext_temp_0")
         left = sorted(os.listdir(folder)) if os.path.exists(folder) else []
         assert "readme.txt" not in left, left
+        # What stays is marked for the next run: its lock is back, held by no one.
+        assert left == [] or LOCK_NAME in left, left
         print("    left by the session-end clean-up: %s" % left)
         end_launcher("sessionend.exe")
         e2e.wait_until("the launcher to go", lambda: not launch.running())
