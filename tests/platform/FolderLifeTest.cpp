@@ -2,12 +2,12 @@
 // for a program's descendants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "platform/FileSystem.h"
 #include "platform/FolderSecurity.h"
 #include "platform/LockFile.h"
 #include "platform/Process.h"
@@ -62,21 +62,21 @@ TEST(PrivateFolder, DescriptorAllowsTheUserSystemAndAdministratorsOnlyAndInherit
 TEST(PrivateFolder, FolderIsMadeOnceAndItsAccessListReadsBack) {
     testsupport::ScratchFolder scratch;
     const std::string folder = scratch / "private";
-    const std::string plain = scratch / "plain";
     ASSERT_TRUE(platform::MakePrivateFolder(folder));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_FALSE(platform::MakePrivateFolder(folder));
-    ASSERT_TRUE(platform::MakeFolder(plain));
-    platform::FolderAccess access, plainAccess;
-    if (!platform::ReadFolderAccess(folder, access) ||
-        !platform::ReadFolderAccess(plain, plainAccess))
-        GTEST_SKIP() << "the system shows no access list for folders";
-    // Wine keeps no descriptor on folders and shows the same made-up list for every folder.
-    if (access.inheritsFromParent == plainAccess.inheritsFromParent &&
-        access.allowed == plainAccess.allowed)
-        GTEST_SKIP() << "folders here carry no access list of their own (Wine)";
-    EXPECT_FALSE(access.inheritsFromParent);
-    EXPECT_EQ(access.allowed, PrivateTrustees());
+    platform::FolderAccess access;
+    ASSERT_TRUE(platform::ReadFolderAccess(folder, access));
+    const std::vector<std::string> trustees = PrivateTrustees();
+    if (access.inheritsFromParent) {
+        // Wine keeps no descriptor on folders: it shows one made from the Unix mode it set,
+        // which must still allow no one else (no Everyone, no Users).
+        for (const std::string& allowed : access.allowed)
+            EXPECT_NE(std::find(trustees.begin(), trustees.end(), allowed), trustees.end())
+                << allowed;
+        return;
+    }
+    EXPECT_EQ(access.allowed, trustees);
 }
 
 #ifndef _WIN32
