@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "cleanup/VQDeleteFiles.h"
+#include "launcher/ExtractionFolder.h"
 #include "launcher/LauncherApp.h"
 #include "package/PackageConfig.h"
 #include "launcher/RunFailure.h"
@@ -13,6 +13,8 @@
 #include "launcher/RunView.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderSecurity.h"
+#include "platform/LockFile.h"
 #include "platform/SystemError.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipException.h"
@@ -38,15 +40,16 @@ void ReportArchiveOpenFailure(const CException& failure) {
 constexpr int kCleanupAttemptsAfterProgram = 20;
 constexpr std::chrono::milliseconds kCleanupRetryPause{50};
 
-// Deletes the folder's contents, then the folder itself; true when the folder is gone.
-bool DeleteExtractionFolder(const std::string& folder) {
-    CVQDeleteFiles cleanup;
-    cleanup.source = folder + "\\*.*";
-    cleanup.recurse = true;
-    cleanup.continueOnError = true;
-    cleanup.includeHidden = true;
-    cleanup.DeleteAll(true);
-    return platform::RemoveFolder(folder) || !platform::PathExists(folder);
+// Lets go of the run's lock and deletes the folder, trying again up to attempts times. A folder
+// that stays (a file still in use) gets its lock back unheld, so that a later run removes it.
+void CleanUpExtractionFolder(const std::string& folder, platform::CLockFile& runLock,
+                             int attempts) {
+    const bool locked = runLock.IsHeld();
+    runLock.Release();
+    for (int attempt = 1; !DeleteExtractionFolder(folder) && attempt < attempts; ++attempt)
+        std::this_thread::sleep_for(kCleanupRetryPause);
+    if (locked && platform::PathExists(folder) && runLock.Hold(RunLockPath(folder)) == 0)
+        runLock.Release();
 }
 
 std::string BaseFolderOf(const std::string& folder) {
@@ -69,10 +72,11 @@ std::string CSFEFileExtractor::MakeExtractionFolderName() {
     folderError = 0;
     // The folder is reserved by creating it, so that launchers started at the same moment never
     // share one (one's clean-up would delete the other's program).
+    RemoveAbandonedFolders(base);
     for (unsigned number = 0;; ++number) {
-        std::string candidate = base + "\\vq_ext_temp_" + std::to_string(number);
+        std::string candidate = base + "\\" + kExtractionFolderPrefix + std::to_string(number);
         if (platform::ReadAttributes(candidate) != platform::kInvalidAttributes) continue;
-        if (platform::MakeFolder(candidate)) return candidate;
+        if (platform::MakePrivateFolder(candidate)) return candidate;
         const std::uint32_t error = platform::LastSystemError();
         // Taken by someone else between the test and the creation: try the next number.
         if (platform::ReadAttributes(candidate) != platform::kInvalidAttributes) continue;
@@ -106,16 +110,23 @@ int CSFEFileExtractor::Run() {
     if (view) view->SetCaption(settings.title.empty() ? kDefaultCaption : settings.title);
 
     const std::string folder = MakeExtractionFolderName();
+    platform::CLockFile runLock;
+    if (folderError == 0) folderError = runLock.Hold(RunLockPath(folder));
     CZipArchive archive;
     try {
         archive.OpenArchive(modulePath, CZipArchive::ModeOpenReadOnly, 0);
     } catch (const CException& failure) {
         ReportArchiveOpenFailure(failure);
+        runLock.Release();
+        platform::RemoveFile(RunLockPath(folder));
         platform::RemoveFolder(folder);
         failWith(kExitFileCorrupt);
         return failureCode;
     }
     if (callback) archive.SetActionCallback(callback, CallbackExtract);
+    if (view)
+        view->SetSessionEndCleanup(
+            [&folder, &runLock] { CleanUpExtractionFolder(folder, runLock, 1); });
 
     if (folderError != 0) failWith(static_cast<int>(folderError));
     // Nothing is extracted from a package whose configuration could not be read: its program
@@ -137,21 +148,22 @@ int CSFEFileExtractor::Run() {
             std::string argumentText =
                 BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
             AppendSourceArgument(argumentText, modulePath);
-            programExit = RunProgram(programPath, argumentText, folder, true, 0);
+            const platform::WaitScope scope = settings.waitForAll
+                                                  ? platform::WaitScope::programAndDescendants
+                                                  : platform::WaitScope::program;
+            programExit = RunProgram(programPath, argumentText, folder, true, 0, scope);
         } else {
             failWith(kExitProgramNotFound);
         }
     }
 
-    const int attempts = programExit ? kCleanupAttemptsAfterProgram : 1;
-    for (int attempt = 1; !DeleteExtractionFolder(folder) && attempt < attempts; ++attempt)
-        std::this_thread::sleep_for(kCleanupRetryPause);
+    if (view) view->SetSessionEndCleanup({});
+    CleanUpExtractionFolder(folder, runLock, programExit ? kCleanupAttemptsAfterProgram : 1);
     waitCursor.reset();
 
     if (*cancelFlag != 0) {
         failWith(kExitCancelled);
-        platform::IUserInterface& ui =
-            app ? app->UserInterface() : platform::SystemUserInterface();
+        platform::IUserInterface& ui = app ? app->UserInterface() : platform::SystemUserInterface();
         ui.ShowMessageBox("Extraction Cancelled", "Status",
                           platform::kMessageBoxOk | platform::kIconExclamation, MessageOwner());
     }
@@ -171,6 +183,9 @@ int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& s
     for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
         archive.GetEntryInfo(header, index);
         try {
+            const std::string target = archive.BuildTargetPath(header.GetEntryName(), folder, true);
+            if (LandsOnRunLock(target, folder))
+                throw CZipException(CZipException::pathOutsideTarget, header.GetEntryName());
             if (settings.usePassword != 0)
                 archive.SetArchivePassword(settings.archivePassword.c_str());
             if (!archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes))

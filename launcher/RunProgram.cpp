@@ -28,13 +28,14 @@ std::string BuildCommandLine(const std::string& programPath, const std::string& 
 }
 
 int RunProgram(const std::string& programPath, const std::string& argumentText,
-               const std::string& workingFolder, bool wait, int showMode) {
+               const std::string& workingFolder, bool wait, int showMode,
+               platform::WaitScope scope) {
     std::string commandLine = BuildCommandLine(programPath, argumentText);
     // A line the system would refuse or cut could start the wrong program: start nothing.
     if (commandLine.size() + 1 > platform::kMaxCommandLine) return kErrorCommandLineTooLong;
 
     platform::CProcess process;
-    std::uint32_t error = process.Start(commandLine, workingFolder, ShowCommandFor(showMode));
+    std::uint32_t error = process.Start(commandLine, workingFolder, ShowCommandFor(showMode), scope);
     if (error != 0) return static_cast<int>(error);
     if (wait) process.WaitDispatchingMessages();
     return static_cast<int>(process.ExitCode());

@@ -5,16 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
+
 // Returned, without starting anything, when the command line would exceed the system's limit
 // (the Windows code ERROR_FILENAME_EXCED_RANGE, on every platform: it becomes the exit code).
 constexpr int kErrorCommandLineTooLong = 206;
 
 // Starts programPath with argumentText from workingFolder (empty: ours) and, when wait is set,
 // waits for it while window messages are dispatched. Show mode 0 normal, 1 minimized,
-// 2 maximized, anything else hidden. Returns the program's exit code, or the system's error
-// code when it cannot be started.
+// 2 maximized, anything else hidden. The scope says whether the wait covers the processes the
+// program starts. Returns the program's exit code, or the system's error code when it cannot be
+// started.
 int RunProgram(const std::string& programPath, const std::string& argumentText,
-               const std::string& workingFolder, bool wait, int showMode);
+               const std::string& workingFolder, bool wait, int showMode,
+               platform::WaitScope scope = platform::WaitScope::program);
 
 // The command line RunProgram starts: the quoted program path, one space and the argument text;
 // the bare program path when there is no argument text.

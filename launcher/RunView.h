@@ -20,6 +20,9 @@ public:
     virtual void Hide() = 0;
     // The owner of the run's message boxes; none once the window is gone.
     virtual platform::WindowHandle MessageOwner() const = 0;
+    // What to do when the session ends while the run holds its folder (an empty function once
+    // the run has cleaned up itself); views that cannot see the session's end ignore it.
+    virtual void SetSessionEndCleanup(std::function<void()> cleanup) { (void)cleanup; }
 };
 
 // A run performed with a view: the view, the progress callback that moves it and keeps it

@@ -33,8 +33,10 @@ class CSFEFileExtractor {
     // The whole run (see ExtractionRun.cpp). Returns the exit code the launcher ends with: the
     // program's own, or why no program was started (launcher/RunFailure.h).
     int ExtractAndRun();
-    // A fresh extraction folder below the temporary folder or "/T:", created at once so that no
-    // other launcher can take it. When it cannot be created, folderError holds the system's code.
+    // A fresh extraction folder below the temporary folder or "/T:", created at once (private to
+    // the user) so that no other launcher can take it, after the folders that runs ended from
+    // outside left there are removed. When it cannot be created, folderError holds the system's
+    // code.
     std::string MakeExtractionFolderName();
 
     std::string modulePath;

@@ -59,6 +59,8 @@ RunSettings ReadRunSettings(const std::string& blockText) {
     config.FindNumber("UsePW", settings.usePassword);
     settings.hasPackageId = config.FindText("pid", settings.packageId);
     if (settings.hasPackageId) settings.archivePassword = ArchivePasswordOf(settings.packageId);
+    std::string wait;
+    settings.waitForAll = config.FindText("Wait", wait) && wait == "all";
     return settings;
 }
 

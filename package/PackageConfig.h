@@ -45,6 +45,7 @@ struct RunSettings {
     bool hasPackageId = false;    // whether pid was present
     std::string packageId;        // the decoded pid text
     std::string archivePassword;  // MD5 hex of packageId; empty without pid
+    bool waitForAll = false;      // Wait is "all": the run waits for every process Run starts
 };
 // Reads Run, Title, UsePW and pid, in that order.
 RunSettings ReadRunSettings(const std::string& blockText);

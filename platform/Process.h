@@ -18,6 +18,10 @@ constexpr std::size_t kMaxCommandLine = 32767;
 // The exit code reported for a program that has not ended yet (STILL_ACTIVE).
 constexpr std::uint32_t kStillActive = 259;
 
+// What a wait covers: the program alone, or the program and every process it starts (a setup
+// that hands over to the real installer and exits).
+enum class WaitScope { program, programAndDescendants };
+
 // One started program. Owns the process handle; the destructor closes it (the program runs on).
 class CProcess {
 public:
@@ -29,9 +33,11 @@ public:
     // Starts the program that the command line names, split by the Windows quoting rules:
     // its environment is ours, its handles are not inherited, workingFolder empty means ours.
     // Returns 0 when it started, else the system's error code (GetLastError, errno elsewhere).
+    // With WaitScope::programAndDescendants the program's descendants are waited for too, where
+    // the system can follow them (else the program alone).
     std::uint32_t Start(const std::string& commandLine, const std::string& workingFolder,
-                        int showCommand);
-    // Waits for the program to end; meanwhile dispatches this thread's window messages, except
+                        int showCommand, WaitScope scope = WaitScope::program);
+    // Waits for the program (and, by the scope, its descendants) to end; meanwhile dispatches this thread's window messages, except
     // mouse movement and left button presses, which are dropped. A failing wait ends the wait.
     void WaitDispatchingMessages();
     // The exit code as the system reports it now (kStillActive while the program runs).

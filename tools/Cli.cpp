@@ -23,7 +23,7 @@ const char kUsage[] =
     "\n"
     "  sfxpack create --stub LAUNCHER.exe --out PACKAGE.exe [--run PATH] [--title TEXT]\n"
     "                 [--prog N] [--pid ID | --new-pid] [--encrypt] [--icon FILE.ico]\n"
-    "                 [--version-info KEY=VALUE]... [--admin] SOURCE_DIR\n"
+    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] SOURCE_DIR\n"
     "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe.\n"
     "        --run PATH   program to start after extraction, relative to SOURCE_DIR\n"
     "        --title TEXT caption of the progress popup\n"
@@ -38,6 +38,8 @@ const char kUsage[] =
     "                     ProductVersion or Comments; FileVersion and ProductVersion are a.b.c.d\n"
     "                     and also set the fixed version numbers (0.0.0.0 when not given)\n"
     "        --admin      the package asks for administrator rights when it starts\n"
+    "        --wait-all   the launcher waits for the program and every process it starts\n"
+    "                     before it deletes the extracted files\n"
     "                     Sign the package after packing; change nothing after signing.\n"
     "  sfxpack inspect PACKAGE.exe [--json]\n"
     "      Shows the data segment, the configuration as the launcher reads it, every entry, and\n"
@@ -82,6 +84,8 @@ CreateOptions ParseCreate(Arguments& arguments) {
             if (equals == std::string::npos)
                 throw CUsageException("--version-info needs KEY=VALUE, not \"" + pair + "\"");
             options.resources.versionStrings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        } else if (argument == "--wait-all") {
+            options.waitForAll = true;
         } else if (argument == "--admin") {
             options.resources.admin = true;
         } else if (IsOption(argument)) {

@@ -36,6 +36,7 @@ std::string BuildConfigBlock(const PackageSettings& settings) {
     block += Line("Prog", std::to_string(settings.prog));
     block += Line("UsePW", std::to_string(settings.usePw));
     if (settings.pid) block += Line("pid", *settings.pid);
+    if (settings.waitForAll) block += Line("Wait", "all");
     block += "</VQ_ZCD>\r\n";
     if (block.size() > kMaxConfigBlockBytes)
         throw CToolException("the configuration block would be " + std::to_string(block.size()) +

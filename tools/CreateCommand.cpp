@@ -123,6 +123,7 @@ CreateResult CreatePackage(const CreateOptions& options) {
     settings.pid = options.pid;
     if (options.newPid || (options.encrypt && !settings.pid)) settings.pid = NewPackageId();
     settings.usePw = options.encrypt ? 1 : 0;
+    settings.waitForAll = options.waitForAll;
     std::string block = BuildConfigBlock(settings);
     std::string password = options.encrypt ? DerivePassword(*settings.pid) : std::string();
 

@@ -18,6 +18,7 @@ struct CreateOptions {
     std::optional<std::string> pid;
     bool newPid = false;
     bool encrypt = false;
+    bool waitForAll = false;
     ResourceChanges resources;  // icon, version information, execution level
 };
 

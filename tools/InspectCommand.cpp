@@ -55,6 +55,7 @@ void PrintJson(const PackageView& view, const ArchiveListing& listing,
         .Number("use_pw", view.usePw)
         .Text("pid", view.pid)
         .Text("password", view.password)
+        .Text("wait", view.waitForAll ? std::optional<std::string>("all") : std::nullopt)
         .Number("bytes_before_archive", bytesBefore)
         .Text("archive_error", listing.error)
         .Raw("entries", EntriesJson(listing));
@@ -85,6 +86,8 @@ void PrintText(const std::string& packagePath, const PackageView& view,
     std::printf("  UsePW   %d%s\n", view.usePw, view.usePw ? " (the password is given to the reader)" : "");
     std::printf("  pid     %s\n", view.pid ? view.pid->c_str() : "absent");
     std::printf("  password %s\n", view.password ? view.password->c_str() : "none");
+    std::printf("  Wait    %s\n", view.waitForAll ? "all (the program and every process it starts)"
+                                                   : "the program alone");
     PrintResourceText(resources);
     if (!listing.bytesBeforeArchive) {
         std::printf("archive:              does not open: %s\n",

@@ -33,6 +33,7 @@ PackageView ReadPackageView(const std::string& packagePath) {
     view.title = settings.title;
     view.run = settings.run;
     view.usePw = settings.usePassword;
+    view.waitForAll = settings.waitForAll;
     if (settings.hasPackageId) view.password = settings.archivePassword;
     return view;
 }

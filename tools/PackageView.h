@@ -22,6 +22,7 @@ struct PackageView {
     int usePw = 0;
     std::optional<std::string> pid;
     std::optional<std::string> password;  // derived from pid, when there is one
+    bool waitForAll = false;              // Wait is "all"
 
     bool PopupShown() const { return progressSetting != 0; }
     std::string Caption() const { return title.empty() ? "Loading" : title; }

@@ -33,6 +33,15 @@ platform::WindowHandle CLauncherDlg::MessageOwner() const {
     return WindowAlive() ? GetSafeHwnd() : nullptr;
 }
 
+void CLauncherDlg::SetSessionEndCleanup(std::function<void()> cleanup) {
+    sessionEndCleanup = std::move(cleanup);
+}
+
+void CLauncherDlg::OnSessionEnd() {
+    cancelRequested = 1;
+    if (sessionEndCleanup) std::exchange(sessionEndCleanup, nullptr)();
+}
+
 void CLauncherDlg::PumpWaitingMessages() { ::PumpWaitingMessages(); }
 
 bool CLauncherDlg::OnInitDialog() {
@@ -44,10 +53,15 @@ bool CLauncherDlg::OnInitDialog() {
     return true;
 }
 
-std::intptr_t CLauncherDlg::OnMessage(unsigned message, std::uintptr_t, std::intptr_t,
+std::intptr_t CLauncherDlg::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t,
                                       bool& handled) {
     handled = true;
     switch (message) {
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam) OnSessionEnd();
+            return 0;
         case WM_START_RUN:
             OnStartRun();
             return 0;

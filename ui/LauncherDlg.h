@@ -22,6 +22,10 @@ public:
     void SetProgressRange(std::uint64_t totalBytes) override;
     void Hide() override;
     platform::WindowHandle MessageOwner() const override;
+    void SetSessionEndCleanup(std::function<void()> cleanup) override;
+    // The session is ending: stop the run and clean up what can be cleaned up now, since the
+    // process will be ended without running its own clean-up.
+    void OnSessionEnd();
 
     // The exit code the run returned.
     int RunExitCode() const { return runExitCode; }
@@ -43,6 +47,7 @@ private:
     bool WindowAlive() const;
 
     RunWithView run;
+    std::function<void()> sessionEndCleanup;
     int runExitCode = 0;
     void* icon = nullptr;  // icon 128 of our own resources
 };

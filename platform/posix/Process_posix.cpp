@@ -10,6 +10,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Process.h"
 #include "platform/posix/NativePath.h"
+#include "platform/posix/ProcessGroup.h"
 
 extern char** environ;
 
@@ -30,12 +31,26 @@ private:
     posix_spawn_file_actions_t actions;
 };
 
+// Owns a spawn attribute set.
+class SpawnAttributes {
+public:
+    SpawnAttributes() { ::posix_spawnattr_init(&attributes); }
+    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    posix_spawnattr_t* get() { return &attributes; }
+
+private:
+    posix_spawnattr_t attributes;
+};
+
 }  // namespace
 
 struct CProcess::State {
     pid_t pid = -1;
     bool ended = false;
     int status = 0;
+    bool followsGroup = false;  // the program leads a group of its own, waited for whole
 };
 
 CProcess::CProcess() : state(std::make_unique<State>()) {}
@@ -46,7 +61,7 @@ CProcess::~CProcess() {
 }
 
 std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder,
-                              int) {
+                              int, WaitScope scope) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments[0].empty()) return ENOENT;
     arguments[0] = NativePath(arguments[0]);
@@ -59,11 +74,19 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
     if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
     // Our own files stay ours, as handles are not inherited on Windows.
     ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+    SpawnAttributes attributes;
+    const bool followsGroup = scope == WaitScope::programAndDescendants;
+    if (followsGroup) {
+        ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP);
+        ::posix_spawnattr_setpgroup(attributes.get(), 0);
+    }
     pid_t pid = -1;
-    int error = ::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+    int error =
+        ::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
     if (error != 0) return static_cast<std::uint32_t>(error);
     state->pid = pid;
     state->ended = false;
+    state->followsGroup = followsGroup;
     return 0;
 }
 
@@ -73,6 +96,7 @@ void CProcess::WaitDispatchingMessages() {
         if (errno != EINTR) return;  // a failing wait ends the wait
     }
     state->ended = true;
+    if (state->followsGroup) WaitForProcessGroup(state->pid);
 }
 
 std::uint32_t CProcess::ExitCode() {

@@ -5,44 +5,24 @@
 
 #include "platform/Process.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/ProcessJob.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
 
 struct CProcess::State {
     NullKernelHandle process;
+    std::unique_ptr<CProcessJob> job;  // set while the program's descendants are followed
 };
 
-CProcess::CProcess() : state(std::make_unique<State>()) {}
+namespace {
 
-CProcess::~CProcess() = default;
-
-std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder,
-                              int showCommand) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = static_cast<WORD>(showCommand);
-    // CreateProcessW may write into its command line, so it gets a copy of its own.
-    const WideString wideLine = Wide(commandLine);
-    std::vector<wchar_t> buffer(wideLine.begin(), wideLine.end());
-    buffer.push_back(L'\0');
-    const WideString folder = Wide(workingFolder);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                        nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info))
-        return GetLastError();
-    NullKernelHandle thread(info.hThread);
-    state->process.reset(info.hProcess);
-    return 0;
-}
-
-void CProcess::WaitDispatchingMessages() {
-    if (!state->process) return;
-    HANDLE process = state->process.get();
+// Waits for the object while dispatching this thread's window messages, except mouse movement
+// and left button presses; a failing wait ends the wait.
+void WaitForObjectDispatching(HANDLE object) {
     for (;;) {
-        DWORD result = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
-        if (result != WAIT_OBJECT_0 + 1) return;  // ended, or the wait failed
+        DWORD result = MsgWaitForMultipleObjects(1, &object, FALSE, INFINITE, QS_ALLINPUT);
+        if (result != WAIT_OBJECT_0 + 1) return;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             // The launcher's windows must not be clicked while the program runs.
@@ -53,6 +33,46 @@ void CProcess::WaitDispatchingMessages() {
             DispatchMessageW(&message);
         }
     }
+}
+
+}  // namespace
+
+CProcess::CProcess() : state(std::make_unique<State>()) {}
+
+CProcess::~CProcess() = default;
+
+std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder,
+                              int showCommand, WaitScope scope) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(showCommand);
+    // CreateProcessW may write into its command line, so it gets a copy of its own.
+    const WideString wideLine = Wide(commandLine);
+    std::vector<wchar_t> buffer(wideLine.begin(), wideLine.end());
+    buffer.push_back(L'\0');
+    const WideString folder = Wide(workingFolder);
+    PROCESS_INFORMATION info{};
+    state->job.reset();
+    if (scope == WaitScope::programAndDescendants) state->job = std::make_unique<CProcessJob>();
+    // Suspended until it is in the job, so that nothing it starts escapes it.
+    const DWORD flags = NORMAL_PRIORITY_CLASS | (state->job ? CREATE_SUSPENDED : 0);
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+        return GetLastError();
+    NullKernelHandle thread(info.hThread);
+    state->process.reset(info.hProcess);
+    if (state->job) {
+        if (!state->job->Adopt(info.hProcess)) state->job.reset();
+        ResumeThread(info.hThread);
+    }
+    return 0;
+}
+
+void CProcess::WaitDispatchingMessages() {
+    if (!state->process) return;
+    WaitForObjectDispatching(state->process.get());
+    if (state->job) WaitForObjectDispatching(state->job->EmptiedEvent());
 }
 
 std::uint32_t CProcess::ExitCode() {

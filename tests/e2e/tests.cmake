@@ -20,6 +20,25 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
                     waitforrelease exitcodeof)
 endif()
 
+# The extraction folder's life (hand-off, interrupted runs, the session's end, the lock file):
+# its own prefix, work folder and display.
+if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
+  add_executable(handoff ${CMAKE_CURRENT_LIST_DIR}/helpers/HandOff.cpp)
+  add_executable(endsession ${CMAKE_CURRENT_LIST_DIR}/helpers/EndSession.cpp)
+  add_test(NAME folder_life_e2e
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/folder_life_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin
+            --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+            --wine-prefix-script ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            --prefix ${CMAKE_BINARY_DIR}/folder-life-wineprefix
+            --work ${CMAKE_BINARY_DIR}/folder-life-work
+            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts
+            --fixtures ${SFX_FIXTURE_DIR_HOST})
+  set_tests_properties(folder_life_e2e PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED fixtures)
+  add_custom_target(folder_life_e2e_programs ALL DEPENDS launcher_exe hello sfxpack waitforrelease
+                    exitcodeof handoff endsession)
+endif()
+
 # The shipped programs import system DLLs only (zlib and the C++ runtime are linked in).
 if(WIN32 AND TARGET launcher_exe AND TARGET sfxpack)
   add_test(NAME shipped_imports

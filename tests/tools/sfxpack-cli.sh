@@ -69,7 +69,7 @@ d = json.load(open(sys.argv[1]))
 assert set(d) == {'marker_offset', 'block_length', 'config', 'well_formed', 'error', 'title',
                   'caption', 'run', 'prog', 'popup', 'use_pw', 'pid', 'password',
                   'bytes_before_archive', 'archive_error', 'entries', 'icon_sizes',
-                  'version_info', 'execution_level'}, sorted(d)
+                  'version_info', 'execution_level', 'wait'}, sorted(d)
 # the fixture's stub is no PE image: no resources to show
 assert d['icon_sizes'] == [] and d['version_info'] == {} and d['execution_level'] is None
 assert d['marker_offset'] == 100000 and d['well_formed'] and d['use_pw'] == 1
@@ -77,7 +77,7 @@ assert re.fullmatch(r'[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{1
 assert d['password'] == hashlib.md5(d['pid'].encode()).hexdigest()
 assert d['title'] == d['caption'] == 'Tom & Jerry <"1">' and d['run'] == 'bin\\setup.exe'
 assert '&amp;' in d['config'] and '&lt;' in d['config'] and '&quot;' in d['config']
-assert d['prog'] == 1 and d['popup'] is True and d['archive_error'] is None
+assert d['prog'] == 1 and d['popup'] is True and d['archive_error'] is None and d['wait'] is None
 assert d['bytes_before_archive'] == 100000 + 10 + d['block_length']
 files = [e for e in d['entries'] if not e['folder']]
 assert len(d['entries']) == 6 and all(e['encrypted'] for e in files)
@@ -95,6 +95,11 @@ diff -r "$src" "$work/extracted" > /dev/null || fail "extracted protected packag
 # a given pid is kept; --pid without --encrypt protects nothing
 expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/pid.exe" --pid 'my id' "$src"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['pid']=='my id' and d['use_pw']==0 and not any(e['encrypted'] for e in d['entries'])" || fail "--pid without --encrypt"
+# --wait-all writes Wait "all", which inspect shows; without it the key is absent (null)
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/waitall.exe" --run bin/setup.exe --wait-all "$src"
+"$sfxpack" inspect "$work/waitall.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait']=='all' and '<Wait>all</Wait>' in d['config'], d" || fail "--wait-all"
+"$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait'] is None and 'Wait' not in d['config'], d" || fail "no Wait without --wait-all"
+"$sfxpack" inspect "$work/waitall.exe" | grep -q "Wait    all" || fail "inspect text shows Wait"
 
 # --- refusals: each with its message, a non-zero exit code and no output file left behind
 mkdir -p "$work/ascii" && printf x > "$work/ascii/$(printf 'caf\xc3\xa9.txt')"

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the extraction folder's life under Wine: programs that hand off to a child
+(Wait all), launchers ended from outside and the folders they leave, the session's end, and the
+lock file that no archive entry may take. Packages, launches and checks come from launcher_e2e.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+import traceback
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import launcher_e2e as e2e  # noqa: E402
+
+LOCK_NAME = "~vqrun.lck"
+
+
+def wine_path(path):
+    return e2e.wine_path(path)
+
+
+def handoff_package(name, wait_all):
+    """handoff.exe packed by sfxpack.exe, silent, with or without --wait-all."""
+    source = e2e.program_tree(name, "handoff.exe")
+    package = os.path.join(e2e.fresh_folder("packages", name), name + ".exe")
+    command = ["create", "--stub", wine_path(os.path.join(e2e.ARGS.bin, "launcher.exe")),
+               "--out", wine_path(package), "--run", "sub\\handoff.exe", "--prog", "0"]
+    command += (["--wait-all"] if wait_all else []) + [wine_path(source)]
+    result = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), *command)
+    assert result.returncode == 0, "sfxpack: " + result.stdout + result.stderr
+    inspected = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), "inspect", wine_path(package),
+                         "--json")
+    assert ('"wait": "all"' in inspected.stdout) == wait_all, inspected.stdout
+    return package
+
+
+def start_handoff(package, name):
+    target = e2e.fresh_folder("target", name)
+    signals = e2e.fresh_folder("signals", name)
+    paths = {key: os.path.join(signals, key) for key in ("started", "release", "done")}
+    launch = e2e.Launch(package, "/T:" + wine_path(target),
+                        *("--%s=%s" % (key, wine_path(path)) for key, path in paths.items()),
+                        "--exit=7")
+    e2e.wait_until("the child to start", lambda: os.path.exists(paths["started"]),
+                   timeout=e2e.RUN_TIMEOUT)
+    return launch, target, paths
+
+
+def release(paths):
+    open(paths["release"], "w").close()
+
+
+def test_wait_all_waits_for_the_handed_off_child():
+    """The program starts a child and exits at once with 7; the child holds a file in the folder
+    until released. With Wait all the launcher is still there while the child runs, ends after it
+    with the program's own 7, and leaves nothing."""
+    package = handoff_package("waitall", wait_all=True)
+    launch, target, paths = start_handoff(package, "waitall")
+    try:
+        assert launch.running(), "the launcher did not wait for the child"
+        assert not os.path.exists(paths["done"])
+        release(paths)
+        code = launch.wait()
+    finally:
+        launch.kill()
+    assert code == 7, code
+    assert os.path.exists(paths["done"]), "the launcher ended before the child"
+    assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+
+def test_without_wait_the_run_ends_with_the_program_and_a_later_run_removes_the_rest():
+    """Without Wait the launcher ends with the program (7) while the child still holds its file:
+    the file stays behind as before, with the lock file back so that the next run on the base
+    folder removes the rest once the child has gone."""
+    package = handoff_package("waitone", wait_all=False)
+    launch, target, paths = start_handoff(package, "waitone")
+    try:
+        code = launch.wait()
+        assert code == 7, code
+        assert not os.path.exists(paths["done"]), "the child ended before it was released"
+        left = e2e.leftovers(target)
+        assert left and "child-held.txt" in left[0] and LOCK_NAME in left[0], left
+    finally:
+        release(paths)
+        launch.kill()
+    e2e.wait_until("the child to end", lambda: os.path.exists(paths["done"]))
+    time.sleep(0.5)  # the child's process ends just after it writes its last word
+    later = e2e.silent_hello_package("after-handoff")
+    assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=3").wait() == 3
+    assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+
+def waiting_package(name, title=None, prog=0):
+    source = e2e.program_tree(name, "waitforrelease.exe")
+    return e2e.sfxpack(os.path.join(e2e.fresh_folder("packages", name), name + ".exe"), source,
+                       run="sub\\waitforrelease.exe", title=title, prog=prog)
+
+
+def start_waiting(package, target, name, *switches):
+    signals = e2e.fresh_folder("signals", name)
+    paths = {key: os.path.join(signals, key) for key in ("started", "release")}
+    launch = e2e.Launch(package, *switches, "/T:" + wine_path(target),
+                        *("--%s=%s" % (key, wine_path(path)) for key, path in paths.items()))
+    e2e.wait_until(name + " to start", lambda: os.path.exists(paths["started"]),
+                   timeout=e2e.RUN_TIMEOUT)
+    return launch, paths
+
+
+def end_launcher(image_name):
+    """Ends the launcher the way Task Manager does (TerminateProcess); its program runs on."""
+    result = e2e.wine("taskkill", "/f", "/im", image_name, timeout=60)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def extraction_folders(target):
+    return sorted(name for name in os.listdir(target) if name.startswith("vq_ext_temp_"))
+
+
+def test_run_ended_from_outside_leaves_a_folder_the_next_run_removes():
+    """A live run and a run whose launcher is ended while its program runs share a base folder,
+    beside a foreign vq_ext_temp folder without a lock. The next run removes the ended run's
+    folder only: the live run's folder and the foreign one stay."""
+    target = e2e.fresh_folder("target", "interrupted")
+    foreign = os.path.join(target, "vq_ext_temp_7")
+    os.makedirs(foreign)
+    open(os.path.join(foreign, "foreign.txt"), "w").close()
+    live, live_paths = start_waiting(waiting_package("liverun"), target, "liverun", "/S")
+    doomed, doomed_paths = start_waiting(waiting_package("doomedrun"), target, "doomedrun", "/S")
+    try:
+        assert extraction_folders(target) == ["vq_ext_temp_0", "vq_ext_temp_1", "vq_ext_temp_7"]
+        end_launcher("doomedrun.exe")
+        e2e.wait_until("the ended launcher to go", lambda: not doomed.running())
+        assert live.running()
+        release(doomed_paths)
+        time.sleep(1)  # its program ends on its own now, with nothing waiting for it
+        assert os.path.exists(os.path.join(target, "vq_ext_temp_1", LOCK_NAME))
+
+        later = e2e.silent_hello_package("after-interrupted")
+        assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=4").wait() == 4
+        assert extraction_folders(target) == ["vq_ext_temp_0", "vq_ext_temp_7"], \
+            extraction_folders(target)
+        assert os.path.exists(os.path.join(target, "vq_ext_temp_0", "sub", "waitforrelease.exe"))
+        assert os.listdir(foreign) == ["foreign.txt"]
+        release(live_paths)
+        assert live.wait() == 0
+    finally:
+        release(live_paths)
+        release(doomed_paths)
+        live.kill()
+        doomed.kill()
+    assert e2e.leftovers(target) == ["vq_ext_temp_7 holding ['vq_ext_temp_7/foreign.txt']"], \
+        e2e.leftovers(target)
+
+
+def test_end_of_session_cleans_up_while_the_program_runs():
+    """The popup (hidden while the program runs) gets WM_QUERYENDSESSION and WM_ENDSESSION from a
+    helper, answers yes and deletes what it can; the system then ends the launcher. What stayed
+    (a running program's image) is removed by the next run."""
+    caption = "Session end check"
+    target = e2e.fresh_folder("target", "sessionend")
+    launch, paths = start_waiting(waiting_package("sessionend", title=caption, prog=1), target,
+                                  "sessionend")
+    try:
+        answer = e2e.wine(os.path.join(e2e.ARGS.bin, "endsession.exe"), caption, timeout=60)
+        assert answer.returncode == 0, "no popup found: " + answer.stdout + answer.stderr
+        assert "query answer: 1" in answer.stdout, answer.stdout
+        folder = os.path.join(target, "vq_ext_temp_0")
+        left = sorted(os.listdir(folder)) if os.path.exists(folder) else []
+        assert "readme.txt" not in left, left
+        # What stays is marked for the next run: its lock is back, held by no one.
+        assert left == [] or LOCK_NAME in left, left
+        print("    left by the session-end clean-up: %s" % left)
+        end_launcher("sessionend.exe")
+        e2e.wait_until("the launcher to go", lambda: not launch.running())
+    finally:
+        release(paths)
+        launch.kill()
+    time.sleep(1)  # the released program ends on its own
+    later = e2e.silent_hello_package("after-sessionend")
+    assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").wait() == 5
+    assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+
+def test_entry_named_like_the_lock_file_is_refused():
+    """An archive entry that would land on the lock file, in any case, ends the run as a refused
+    entry (1392) before anything is started; nothing is left."""
+    folder = e2e.fresh_folder("packages", "lockentry")
+    for name in (LOCK_NAME, "~VQRUN.LCK", "./" + LOCK_NAME):
+        archive_path = os.path.join(folder, "archive.zip")
+        with zipfile.ZipFile(archive_path, "w") as archive:
+            archive.writestr("run.cmd", "exit 9\r\n")
+            archive.writestr(name, "not a lock")
+        package = e2e.assemble(os.path.join(folder, "lockentry.exe"),
+                               e2e.config_block(run="run.cmd", prog="0"),
+                               open(archive_path, "rb").read())
+        target = e2e.fresh_folder("target", "lockentry")
+        code = e2e.Launch(package, "/S", "/T:" + wine_path(target)).wait(timeout=60)
+        assert code == e2e.EXIT_FILE_CORRUPT, (name, code)
+        assert e2e.leftovers(target) == [], (name, e2e.leftovers(target))
+
+
+TESTS = [test_wait_all_waits_for_the_handed_off_child,
+         test_without_wait_the_run_ends_with_the_program_and_a_later_run_removes_the_rest,
+         test_run_ended_from_outside_leaves_a_folder_the_next_run_removes,
+         test_end_of_session_cleans_up_while_the_program_runs,
+         test_entry_named_like_the_lock_file_is_refused]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for option in ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
+                   "--artifacts", "--fixtures"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("-k", "--filter", default="", help="run the tests whose name has this")
+    e2e.ARGS = parser.parse_args()
+    e2e.ENV = dict(os.environ, WINEPREFIX=e2e.ARGS.prefix, WINEDEBUG="-all",
+                   SFX_WINE_TIMEOUT=str(e2e.RUN_TIMEOUT))
+    e2e.shutil.rmtree(e2e.ARGS.work, ignore_errors=True)
+    os.makedirs(e2e.ARGS.work)
+    xvfb = e2e.start_display()
+    e2e.run_quiet(["wineserver", "-k"], timeout=60)
+    e2e.run_quiet([e2e.ARGS.wine_prefix_script], timeout=400)
+    passed = failed = 0
+    try:
+        for test in TESTS:
+            if e2e.ARGS.filter not in test.__name__:
+                continue
+            started = time.monotonic()
+            try:
+                test()
+                passed += 1
+                print("PASS %s (%.1f s)" % (test.__name__, time.monotonic() - started), flush=True)
+            except Exception:  # a failed check or a broken step: report it and go on
+                failed += 1
+                print("FAIL %s\n%s" % (test.__name__, traceback.format_exc()), flush=True)
+    finally:
+        e2e.run_quiet(["wineserver", "-k"], timeout=60)
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait(timeout=10)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
