@@ -1,6 +1,6 @@
 // Private folders: a protected access list that allows the user, SYSTEM and Administrators.
-#include <sddl.h>
 #include <windows.h>
+#include <sddl.h>
 
 #include <vector>
 
