@@ -27,13 +27,16 @@ PackageView ReadPackageView(const std::string& packagePath) {
     int prog = 0;
     if (config.FindNumber("Prog", prog)) view.prog = prog;
     std::string pid;
-    if (config.FindText("pid", pid)) view.pid = pid;
+    // The block and pid as text, read as the launcher reads the block's values (the password
+    // below is still derived from the pid's bytes).
+    if (config.FindText("pid", pid)) view.pid = BlockTextToUtf8(view.config, pid);
     view.progressSetting = ReadProgressSetting(view.config);
     RunSettings settings = ReadRunSettings(view.config);
     view.title = settings.title;
     view.run = settings.run;
     view.usePw = settings.usePassword;
     if (settings.hasPackageId) view.password = settings.archivePassword;
+    view.config = BlockTextToUtf8(view.config, view.config);
     return view;
 }
 

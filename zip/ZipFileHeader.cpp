@@ -65,6 +65,7 @@ bool CZipFileHeader::ReadCentral(CZipStorage& storage) {
     if (!zipbytes::HasSignature(signature, 0x01, 0x02)) return false;
 
     int volume = storage.GetCurrentVolume();
+    storedNameLength = nameLength;
     storage.Read(fileName.Allocate(nameLength), nameLength, true);
     storage.Read(extraField.Allocate(extraLength), extraLength, true);
     storage.Read(comment.Allocate(commentLength), commentLength, true);
@@ -79,7 +80,7 @@ bool CZipFileHeader::ReadLocal(CZipStorage& storage, std::uint16_t& localExtraLe
     std::uint16_t nameLength = Read16(record + 26);
     localExtraLength = Read16(record + 28);
     if (!zipbytes::HasSignature(record, 0x03, 0x04) || (localFlags & 0xF) != (flags & 0xF) ||
-        localMethod != method || (method != 0 && method != 8) || nameLength != fileName.GetSize())
+        localMethod != method || (method != 0 && method != 8) || nameLength != storedNameLength)
         return false;
     if (!(localFlags & kFlagDataDescriptor) &&
         (Read32(record + 14) != crc32 || Read32(record + 18) != compressedSize ||
