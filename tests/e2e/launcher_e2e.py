@@ -703,20 +703,20 @@ def test_package_made_by_an_earlier_sfxpack():
         check_hello_run(package, [], 6)
 
 
-def unicode_tree(name, long_path):
+def unicode_tree(name):
     """widehello under a Cyrillic folder, data named in Polish, CJK and emoji, and a deep folder
-    whose file's path in the extraction folder is beyond 260 characters."""
+    (sfxpack.exe resolves the source folders it walks, which Wine cannot do beyond 260
+    characters, so the long path is made by the target folder's own length)."""
     source = fresh_folder("src", name)
     program = os.path.join(CYRILLIC, "program-ą.exe")
     os.makedirs(os.path.join(source, CYRILLIC))
     shutil.copy(os.path.join(ARGS.bin, "widehello.exe"), os.path.join(source, program))
     entries = [os.path.join(CJK, "データ.txt"), "%s %s.txt" % (POLISH, EMOJI)]
-    deep = os.path.join(*["głęboki-%d-%s" % (level, "x" * 60) for level in range(4)])
+    deep = os.path.join(*["głęboki-%d-%s" % (level, "x" * 40) for level in range(2)])
     entries.append(os.path.join(deep, "plik-ż.txt"))
     for entry in entries:
         os.makedirs(os.path.dirname(os.path.join(source, entry)), exist_ok=True)
         open(os.path.join(source, entry), "w", encoding="utf-8").write(entry)
-    assert len(wine_path(ARGS.work) + "\\vq_ext_temp_0\\" + entries[-1]) > 260 or not long_path
     return source, program.replace("/", "\\"), [e.replace("/", "\\") for e in entries]
 
 
@@ -733,11 +733,14 @@ def test_unicode_package_folder_target_arguments_and_names():
     """An sfxpack package with Unicode names, Title and Run, saved in a folder so named, run with
     /T: so named and arguments beyond the code page; the program gets them exactly, finds every
     entry under its name (one beyond 260 characters), creates a file, and nothing is left."""
-    source, program, entries = unicode_tree("unicode", long_path=True)
+    source, program, entries = unicode_tree("unicode")
     folder = fresh_folder("packages", "%s %s %s" % (POLISH, CJK, EMOJI))
     package = sfxpack(os.path.join(folder, "pakiet-%s-%s.exe" % (CJK, EMOJI)), source,
                       run=program, title=UNICODE_TITLE, prog=0)
-    target = fresh_folder("target", "cel %s %s %s" % (POLISH, CJK, EMOJI))
+    # The program's folder stays within 260 characters (a program cannot be started beyond
+    # them), the deep entry's path goes past them.
+    target = fresh_folder("target", "cel %s %s %s" % (POLISH, CJK, EMOJI), "d" * 100)
+    assert len(wine_path(target) + "\\vq_ext_temp_0\\" + entries[-1]) > 260
     report = os.path.join(target, "raport-ż.txt")
     created = "utworzony-%s-%s-%s.txt" % (CYRILLIC, CJK, EMOJI)
     arguments = ["/T:" + wine_path(target), "--report=" + wine_path(report), "--exit=7",
@@ -754,13 +757,24 @@ def test_unicode_package_folder_target_arguments_and_names():
 
 def test_unicode_temp_folder():
     """Without /T: the extraction folder goes into %TEMP%, here named beyond the code page."""
-    source, program, entries = unicode_tree("unicode-temp", long_path=False)
+    source, program, entries = unicode_tree("unicode-temp")
     package = sfxpack(os.path.join(fresh_folder("packages", "temp"), "temp.exe"), source,
                       run=program, prog=0)
     temp = fresh_folder("target", "temp %s %s" % (CJK, EMOJI))
     report = os.path.join(ARGS.work, "temp-report.txt")
-    env = dict(ENV, TEMP=wine_path(temp), TMP=wine_path(temp))
-    code = Launch(package, "--report=" + wine_path(report), "--exit=3", env=env).wait()
+    # Wine takes TEMP and TMP from the registry's user environment, not from the Linux one.
+    key = "HKCU\\Environment"
+    saved = {name: re.search(r"%s\s+(REG_\w+)\s+(.*)" % name, wine("reg", "query", key).stdout)
+             for name in ("TEMP", "TMP")}
+    try:
+        for name in saved:
+            wine("reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", wine_path(temp), "/f")
+        code = Launch(package, "--report=" + wine_path(report), "--exit=3").wait()
+    finally:
+        for name, found in saved.items():
+            if found:
+                wine("reg", "add", key, "/v", name, "/t", found.group(1), "/d",
+                     found.group(2).strip(), "/f")
     assert code == 3, code
     got = read_wide_report(report)
     assert got["folder"] == wine_path(temp) + "\\vq_ext_temp_0", got["folder"]
@@ -784,7 +798,7 @@ def test_utf8_flagged_and_oem_entry_names():
     folder = fresh_folder("packages", "names")
     path = os.path.join(folder, "names.zip")
     utf8_names = ["%s/файл.txt" % CYRILLIC, "%s/ファイル.txt" % CJK, "%s.txt" % EMOJI]
-    oem = [(b"OEM1-xx.txt", b"caf\x82-\xe2\xce.txt"), (b"OEM2-x.txt", b"na\x8bve.txt")]
+    oem = [(b"OEM1-xx.txt", b"caf\x82-\xe2\xce.txt"), (b"OEM2x.txt", b"na\x8bve.txt")]
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
         info = zipfile.ZipInfo("sub/widehello.exe")
         archive.writestr(info, open(os.path.join(ARGS.bin, "widehello.exe"), "rb").read())
