@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "package/PasswordDigest.h"
+#include "platform/Unicode.h"
+#include "xml/XmlDeclaration.h"
 
 int AtoiLike(const std::string& text) {
     std::size_t i = 0;
@@ -56,12 +58,21 @@ RunSettings ReadRunSettings(const std::string& blockText) {
     if (!config.Load(blockText)) return settings;
     config.FindText("Run", settings.run);
     config.FindText("Title", settings.title);
+    settings.run = BlockTextToUtf8(blockText, settings.run);
+    settings.title = BlockTextToUtf8(blockText, settings.title);
     config.FindNumber("UsePW", settings.usePassword);
     settings.hasPackageId = config.FindText("pid", settings.packageId);
     if (settings.hasPackageId) settings.archivePassword = ArchivePasswordOf(settings.packageId);
     std::string wait;
     settings.waitForAll = config.FindText("Wait", wait) && wait == "all";
     return settings;
+}
+
+std::string BlockTextToUtf8(const std::string& blockText, const std::string& decoded) {
+    // Malformed UTF-8 in a block declared UTF-8 (a byte from a character reference) becomes U+FFFD.
+    if (DeclaresUtf8Encoding(blockText))
+        return platform::Utf16ToUtf8(platform::Utf8ToUtf16(decoded));
+    return platform::AnsiToUtf8(decoded);
 }
 
 std::string ArchivePasswordOf(const std::string& packageId) {

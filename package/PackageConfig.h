@@ -39,16 +39,20 @@ int ReadProgressSetting(const std::string& blockText);
 
 // What the run reads, each key with its default when absent.
 struct RunSettings {
-    std::string run;              // program to start, relative to the extraction folder
-    std::string title;            // popup caption ("Loading" is the caller's default for empty)
+    std::string run;              // program to start, relative to the extraction folder (UTF-8)
+    std::string title;            // popup caption, UTF-8 ("Loading" is the caller's default)
     int usePassword = 0;          // UsePW: non-zero gives the password to the archive reader
     bool hasPackageId = false;    // whether pid was present
-    std::string packageId;        // the decoded pid text
+    std::string packageId;        // the decoded pid text, bytes as stored
     std::string archivePassword;  // MD5 hex of packageId; empty without pid
     bool waitForAll = false;      // Wait is "all": the run waits for every process Run starts
 };
-// Reads Run, Title, UsePW and pid, in that order.
+// Reads Run, Title, UsePW and pid, in that order. Run and Title are converted to UTF-8.
 RunSettings ReadRunSettings(const std::string& blockText);
+
+// A value decoded from the block as UTF-8: the block is in the ANSI code page unless its prolog
+// declares UTF-8.
+std::string BlockTextToUtf8(const std::string& blockText, const std::string& decoded);
 
 // The archive password of a package id: the MD5 digest of its bytes as 32 lowercase hex digits.
 std::string ArchivePasswordOf(const std::string& packageId);

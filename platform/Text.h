@@ -30,10 +30,6 @@ int CompareNoCase(const std::string& a, const std::string& b);
 // UTF-8 character is 0x80 or above, so none is touched (what matching "/T:" and "/S" needs).
 std::string ToUpperAscii(const std::string& text);
 
-// Converts a name from the OEM code page to the ANSI code page in place, same length.
-// Where the system has no such code pages (POSIX) the bytes are kept as they are.
-void OemToAnsiInPlace(std::string& text);
-
 // Finds a byte that is a whole character (never a trail byte); npos when none.
 std::size_t FindChar(const std::string& text, char c, std::size_t from = 0);
 // The last such byte; npos when none.

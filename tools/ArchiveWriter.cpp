@@ -22,6 +22,15 @@ using zipformat::kFlagMaximumCompression;
 using zipformat::kMethodDeflated;
 using zipformat::kMethodStored;
 
+using zipformat::kFlagUtf8Names;
+
+// ASCII names keep the plain form, byte for byte; any other name is marked as UTF-8.
+std::uint16_t NameFlags(const std::string& name) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) return kFlagUtf8Names;
+    return 0;
+}
+
 // Version 2.0 made on system 0 (MS-DOS), so readers take the external attributes as DOS ones.
 constexpr std::uint16_t kVersionMadeBy = 20;
 constexpr std::uint16_t kVersionDeflateOrEncrypt = 20;
@@ -82,6 +91,7 @@ void ArchiveWriter::Add(const SourceEntry& entry) {
 void ArchiveWriter::AddFolder(const SourceEntry& entry) {
     CentralRecord record;
     record.name = entry.name;
+    record.flags = NameFlags(entry.name);
     record.modified = entry.modified;
     record.attributes = entry.attributes;
     record.localHeaderOffset = ArchiveOffset(output.GetPosition());
@@ -93,6 +103,7 @@ void ArchiveWriter::AddFile(const SourceEntry& entry) {
     const bool encrypted = !password.empty();
     CentralRecord record;
     record.name = entry.name;
+    record.flags = NameFlags(entry.name);
     record.modified = entry.modified;
     record.attributes = entry.attributes;
     const std::uint64_t headerStart = output.GetPosition();

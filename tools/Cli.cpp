@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/Unicode.h"
 #include "tools/Arguments.h"
 #include "tools/CreateCommand.h"
 #include "tools/ExtractCommand.h"
@@ -109,6 +110,8 @@ CreateOptions ParseCreate(Arguments& arguments) {
         for (char c : *text)
             if (static_cast<unsigned char>(c) < 0x20)
                 throw CUsageException("--title, --run and --pid cannot hold control characters");
+        if (!platform::IsValidUtf8(*text))
+            throw CUsageException("--title, --run and --pid must be UTF-8 text");
     }
     return options;
 }

@@ -11,6 +11,12 @@ std::string Line(const std::string& name, const std::string& text) {
     return "<" + name + ">" + EscapeXmlText(text) + "</" + name + ">\r\n";
 }
 
+bool IsAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string EscapeXmlText(const std::string& text) {
@@ -29,7 +35,12 @@ std::string EscapeXmlText(const std::string& text) {
 }
 
 std::string BuildConfigBlock(const PackageSettings& settings) {
-    std::string block = "<VQ_ZCD>\r\n";
+    // The launcher reads a block in the ANSI code page unless its prolog declares UTF-8; ASCII
+    // reads the same either way, so only other text needs the prolog.
+    std::string block = IsAscii(settings.title) && IsAscii(settings.run)
+                            ? std::string()
+                            : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    block += "<VQ_ZCD>\r\n";
     block += Line("Message", "");
     block += Line("Title", settings.title);
     block += Line("Run", settings.run);

@@ -3,11 +3,14 @@
 
 #include <cstdio>
 
+#include "platform/Unicode.h"
+
 namespace sfxpack {
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (char c : text) {
+    // Malformed bytes become U+FFFD, so the output is always UTF-8.
+    for (char c : platform::Utf16ToUtf8(platform::Utf8ToUtf16(text))) {
         auto byte = static_cast<unsigned char>(c);
         switch (c) {
             case '"': out += "\\\""; break;
@@ -16,7 +19,7 @@ std::string JsonString(const std::string& text) {
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (byte < 0x20 || byte >= 0x7F) {
+                if (byte < 0x20 || byte == 0x7F) {
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
                     out += escaped;

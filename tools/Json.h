@@ -1,4 +1,4 @@
-// A small JSON writer: one object or array at a time, strings escaped byte by byte.
+// A small JSON writer: one object or array at a time, strings in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,8 @@
 
 namespace sfxpack {
 
-// A JSON string literal; control characters, quotes and backslashes are escaped, and bytes of
-// 0x80 and above become \u00XX (the text is in a single-byte code page, not UTF-8).
+// A JSON string literal of UTF-8 text, which it stays; control characters, DEL, quotes and
+// backslashes are escaped, and malformed sequences become U+FFFD.
 std::string JsonString(const std::string& text);
 
 class JsonObject {

@@ -27,7 +27,9 @@ PackageView ReadPackageView(const std::string& packagePath) {
     int prog = 0;
     if (config.FindNumber("Prog", prog)) view.prog = prog;
     std::string pid;
-    if (config.FindText("pid", pid)) view.pid = pid;
+    // The block and pid as text, read as the launcher reads the block's values (the password
+    // below is still derived from the pid's bytes).
+    if (config.FindText("pid", pid)) view.pid = BlockTextToUtf8(view.config, pid);
     view.progressSetting = ReadProgressSetting(view.config);
     RunSettings settings = ReadRunSettings(view.config);
     view.title = settings.title;
@@ -35,6 +37,7 @@ PackageView ReadPackageView(const std::string& packagePath) {
     view.usePw = settings.usePassword;
     view.waitForAll = settings.waitForAll;
     if (settings.hasPackageId) view.password = settings.archivePassword;
+    view.config = BlockTextToUtf8(view.config, view.config);
     return view;
 }
 

@@ -12,7 +12,7 @@ struct PackageView {
     std::optional<std::uint64_t> markerOffset;  // none when the search window holds no marker
     std::uint64_t archiveOffset = 0;            // where the archive should begin (with a marker)
     std::uint32_t blockLength = 0;              // the length field as stored
-    std::string config;                         // the block text as the launcher takes it
+    std::string config;                         // the block text as the launcher takes it, in UTF-8
     bool wellFormed = false;
     std::string error;  // the configuration reader's error text
     std::string title;  // as read; empty when absent

@@ -6,6 +6,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemError.h"
+#include "platform/Unicode.h"
 #include "tools/ToolException.h"
 
 namespace sfxpack {
@@ -129,10 +130,10 @@ private:
 }  // namespace
 
 std::string ProblemWithName(const std::string& name) {
+    if (!platform::IsValidUtf8(name))
+        return "is not UTF-8 (packages store names beyond ASCII in UTF-8); rename it";
     for (char c : name) {
         auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80)
-            return "is not plain ASCII (the launcher reads names in the ANSI code page)";
         if (byte < 0x20) return "holds a control character";
         if (std::string("\\:*?\"<>|").find(c) != std::string::npos)
             return std::string("holds the character '") + c +

@@ -23,8 +23,8 @@ struct SourceEntry {
 };
 
 // Walks the folder: every file, and every folder that holds nothing, sorted by name (bytes).
-// Throws CToolException for a name the launcher cannot read (not plain ASCII, or a character
-// Windows does not allow in names), a file of 4 GiB or more, more than 65,535 entries, or a
+// Throws CToolException for a name the launcher cannot read (not UTF-8, or a character Windows
+// does not allow in names), a file of 4 GiB or more, more than 65,535 entries, or a
 // folder that cannot be read.
 std::vector<SourceEntry> ListSourceTree(const std::string& rootFolder);
 

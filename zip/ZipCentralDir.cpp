@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Text.h"
 #include "zip/ZipBytes.h"
+#include "zip/ZipEntryName.h"
 #include "zip/ZipException.h"
 #include "zip/ZipFormat.h"
 #include "zip/ZipStorage.h"
@@ -110,11 +110,9 @@ void CZipCentralDir::SortHeaders() {
 }
 
 void CZipCentralDir::ConvertEntryName(CZipFileHeader& header) {
-    std::string name = header.GetEntryName();
-    std::replace(name.begin(), name.end(), '/', '\\');
-    // On POSIX there are no OEM and ANSI code pages; the platform keeps the bytes as they are.
-    if (header.GetSystem() == 0) platform::OemToAnsiInPlace(name);
-    if (!name.empty()) name.copy(header.fileName.GetBuffer(), name.size());
+    const std::string name =
+        zipname::DecodeEntryName(header.GetEntryName(), header.flags, header.GetSystem());
+    name.copy(header.fileName.Allocate(static_cast<std::uint32_t>(name.size())), name.size());
 }
 
 void CZipCentralDir::OpenEntryHeader(std::uint16_t index) {

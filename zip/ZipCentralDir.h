@@ -41,8 +41,7 @@ class CZipCentralDir {
     std::uint64_t GetEndRecordPosition() const { return endRecordPosition; }
     const CZipAutoBuffer& GetComment() const { return archiveComment; }
 
-    // Entry names read from the archive: "/" becomes "\", and names of system 0 come from the
-    // OEM code page.
+    // Entry names read from the archive become UTF-8 with "\" separators (zip/ZipEntryName.h).
     static void ConvertEntryName(CZipFileHeader& header);
 
   private:

@@ -67,6 +67,7 @@ bool CZipFileHeader::ReadCentral(CZipStorage& storage) {
     if (!zipbytes::HasSignature(signature, field::kSignature)) return false;
 
     int volume = storage.GetCurrentVolume();
+    storedNameLength = nameLength;
     storage.Read(fileName.Allocate(nameLength), nameLength, true);
     storage.Read(extraField.Allocate(extraLength), extraLength, true);
     storage.Read(comment.Allocate(commentLength), commentLength, true);
@@ -84,7 +85,7 @@ bool CZipFileHeader::ReadLocal(CZipStorage& storage, std::uint16_t& localExtraLe
     if (!zipbytes::HasSignature(record, field::kSignature) ||
         (localFlags & 0xF) != (flags & 0xF) || localMethod != method ||
         (method != zipformat::kMethodStored && method != zipformat::kMethodDeflated) ||
-        nameLength != fileName.GetSize())
+        nameLength != storedNameLength)
         return false;
     if (!(localFlags & zipformat::kFlagDataDescriptor) &&
         (Read32(record + field::kCrc32Offset) != crc32 ||

@@ -55,5 +55,7 @@ class CZipFileHeader {
     std::uint32_t localHeaderOffset = 0;
     CZipAutoBuffer extraField;
     CZipAutoBuffer fileName;
+    // The name's length in the headers; fileName holds it decoded, which may be longer.
+    std::uint16_t storedNameLength = 0;
     CZipAutoBuffer comment;
 };

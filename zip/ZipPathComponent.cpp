@@ -1,10 +1,9 @@
-// Path splitting in the manner of the runtime's path splitter, multibyte-aware.
+// Path splitting in the manner of the runtime's path splitter, over UTF-8 paths.
 #include "zip/ZipPathComponent.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "platform/Text.h"
 
 namespace {
 
@@ -56,15 +55,16 @@ void CZipPathComponent::SplitPath(const std::string& path) {
 
     std::size_t start = 0;
     drive.clear();
-    if (rest.size() >= 2 && rest[1] == ':' &&
-        !platform::IsLeadByte(static_cast<unsigned char>(rest[0]))) {
+    if (rest.size() >= 2 && rest[1] == ':') {
         drive = rest.substr(0, 2);
         start = 2;
     }
     // The folder runs to the last separator, the extension from the last dot after it.
     std::size_t nameStart = start;
     std::size_t lastDot = std::string::npos;
-    for (std::size_t i = start; i < rest.size(); i += platform::CharLength(rest, i)) {
+    // Byte by byte: every byte of a UTF-8 character beyond ASCII is 0x80 or above, so none is
+    // taken for a separator or a dot, and none hides the ASCII byte after it.
+    for (std::size_t i = start; i < rest.size(); ++i) {
         if (IsSeparator(rest[i])) {
             nameStart = i + 1;
             lastDot = std::string::npos;
@@ -111,7 +111,7 @@ bool CZipPathComponent::StaysInsideFolder(const std::string& relativePath) {
             continue;
         }
         if (relativePath[i] == ':' || relativePath[i] == '\0') return false;
-        i += platform::CharLength(relativePath, i);
+        ++i;
     }
     return true;
 }

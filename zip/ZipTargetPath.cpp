@@ -1,6 +1,5 @@
 // Where an entry is written: the target path, and creating the folders on the way to it.
 #include "platform/FileSystem.h"
-#include "platform/Text.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipPathComponent.h"
 
@@ -8,14 +7,10 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Drops trailing separators; a trail byte equal to a separator is never taken for one.
+// Drops trailing separators (UTF-8: no byte of a longer character equals one).
 std::string TrimTrailingSeparators(const std::string& text) {
-    std::size_t keep = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = platform::CharLength(text, i);
-        if (length > 1 || !IsSeparator(text[i])) keep = i + length;
-        i += length;
-    }
+    std::size_t keep = text.size();
+    while (keep > 0 && IsSeparator(text[keep - 1])) --keep;
     return text.substr(0, keep);
 }
 

@@ -1,4 +1,4 @@
-// Lead bytes and OEM conversion from the system's ANSI and OEM code pages.
+// Lead bytes of the system's ANSI code page.
 #include <windows.h>
 
 #include "platform/Text.h"
@@ -6,9 +6,5 @@
 namespace platform {
 
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
-
-void OemToAnsiInPlace(std::string& text) {
-    if (!text.empty()) OemToCharBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
-}
 
 }  // namespace platform

@@ -43,7 +43,8 @@ def wine_path(path):
 
 def run_quiet(command, timeout=RUN_TIMEOUT):
     return subprocess.run(command, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          stdin=subprocess.DEVNULL, timeout=timeout, check=False, text=True)
+                          stdin=subprocess.DEVNULL, timeout=timeout, check=False, text=True,
+                          encoding="utf-8", errors="replace")
 
 
 def wine(program, *arguments, timeout=RUN_TIMEOUT):
@@ -218,6 +219,7 @@ def assemble(path, block, archive):
 
 
 def sfxpack(path, source, run=None, title=None, prog=None, encrypt=True):
+    """A package made by sfxpack.exe under Wine."""
     command = ["create", "--stub", wine_path(os.path.join(ARGS.bin, "launcher.exe")),
                "--out", wine_path(path)]
     if run is not None:
@@ -671,13 +673,190 @@ def test_refused_and_overlong_entries_end_the_run():
         assert (os.stat(base).st_mode, os.stat(target).st_mode) == modes, name
 
 
+# --- Unicode: names, folders, arguments and captions beyond the ANSI code page (1252) ----------
+
+POLISH, CJK, EMOJI, CYRILLIC = "Zażółć gęślą", "漢字", "🎉", "Кириллица"
+UNICODE_TITLE = "%s %s %s" % (POLISH, CJK, EMOJI)
+
+
+def read_wide_report(path):
+    """widehello's report: arguments (from the first on), working folder, files it found."""
+    lines = open(path, encoding="utf-8").read().splitlines()
+    arguments = [re.match(r"argument \d+: \[(.*)\]$", line).group(1)
+                 for line in lines if line.startswith("argument ")]
+    folder = next(line.split(": ", 1)[1] for line in lines if line.startswith("working folder"))
+    files = sorted(line.split(": ", 1)[1] for line in lines if line.startswith("file: "))
+    return {"arguments": arguments[1:], "folder": folder, "files": files}
+
+
+def test_package_made_by_an_earlier_sfxpack():
+    """The kept fixture runs as it was made, and its data segment behind today's launcher."""
+    kept = open(os.path.join(ARGS.kept_fixtures, "earlier-sfxpack.exe"), "rb").read()
+    folder = fresh_folder("packages", "earlier")
+    as_made = os.path.join(folder, "as-made.exe")
+    open(as_made, "wb").write(kept)
+    image = open(os.path.join(ARGS.bin, "launcher.exe"), "rb").read()
+    restubbed = os.path.join(folder, "restubbed.exe")
+    open(restubbed, "wb").write(image + kept[kept.index(MARKER, SEARCH_START):])
+    for package in (as_made, restubbed):
+        check_hello_run(package, ["/S"], 5)
+        check_hello_run(package, [], 6)
+
+
+def unicode_tree(name):
+    """widehello under a Cyrillic folder, data named in Polish, CJK and emoji, and a deep folder
+    (sfxpack.exe resolves the source folders it walks, which Wine cannot do beyond 260
+    characters, so the long path is made by the target folder's own length)."""
+    source = fresh_folder("src", name)
+    program = os.path.join(CYRILLIC, "program-ą.exe")
+    os.makedirs(os.path.join(source, CYRILLIC))
+    shutil.copy(os.path.join(ARGS.bin, "widehello.exe"), os.path.join(source, program))
+    entries = [os.path.join(CJK, "データ.txt"), "%s %s.txt" % (POLISH, EMOJI)]
+    deep = os.path.join(*["głęboki-%d-%s" % (level, "x" * 40) for level in range(2)])
+    entries.append(os.path.join(deep, "plik-ż.txt"))
+    for entry in entries:
+        os.makedirs(os.path.dirname(os.path.join(source, entry)), exist_ok=True)
+        open(os.path.join(source, entry), "w", encoding="utf-8").write(entry)
+    return source, program.replace("/", "\\"), [e.replace("/", "\\") for e in entries]
+
+
+def expected_listing(program, entries, created):
+    """Every file and folder below the extraction folder, as widehello lists them."""
+    listed = set()
+    for path in [program] + entries + [created]:
+        parts = path.split("\\")
+        listed.update("\\".join(parts[:i]) for i in range(1, len(parts) + 1))
+    return sorted(listed)
+
+
+def test_unicode_package_folder_target_arguments_and_names():
+    """An sfxpack package with Unicode names, Title and Run, saved in a folder so named, run with
+    /T: so named and arguments beyond the code page; the program gets them exactly, finds every
+    entry under its name (one beyond 260 characters), creates a file, and nothing is left."""
+    source, program, entries = unicode_tree("unicode")
+    folder = fresh_folder("packages", "%s %s %s" % (POLISH, CJK, EMOJI))
+    package = sfxpack(os.path.join(folder, "pakiet-%s-%s.exe" % (CJK, EMOJI)), source,
+                      run=program, title=UNICODE_TITLE, prog=0)
+    # The program's folder stays within 260 characters (a program cannot be started beyond
+    # them), the deep entry's path goes past them.
+    target = fresh_folder("target", "cel %s %s %s" % (POLISH, CJK, EMOJI), "d" * 100)
+    assert len(wine_path(target) + "\\vq_ext_temp_0\\" + entries[-1]) > 260
+    report = os.path.join(target, "raport-ż.txt")
+    created = "utworzony-%s-%s-%s.txt" % (CYRILLIC, CJK, EMOJI)
+    arguments = ["/T:" + wine_path(target), "--report=" + wine_path(report), "--exit=7",
+                 "--create=" + created, "%s %s %s" % (POLISH, CJK, EMOJI), CYRILLIC + "\"",
+                 "ünïcödé \"q\""]
+    code = Launch(package, *arguments).wait()
+    assert code == 7, code
+    got = read_wide_report(report)
+    assert got["arguments"] == arguments + ["SFXSOURCE:" + wine_path(package)], got["arguments"]
+    assert got["folder"] == wine_path(target) + "\\vq_ext_temp_0", got["folder"]
+    assert got["files"] == expected_listing(program, entries, created), got["files"]
+    assert leftovers(target) == [], leftovers(target)
+
+
+def test_unicode_temp_folder():
+    """Without /T: the extraction folder goes into %TEMP%, here named beyond the code page."""
+    source, program, entries = unicode_tree("unicode-temp")
+    package = sfxpack(os.path.join(fresh_folder("packages", "temp"), "temp.exe"), source,
+                      run=program, prog=0)
+    temp = fresh_folder("target", "temp %s %s" % (CJK, EMOJI))
+    report = os.path.join(ARGS.work, "temp-report.txt")
+    # Wine takes TEMP and TMP from the registry's user environment, not from the Linux one.
+    key = "HKCU\\Environment"
+    saved = {name: re.search(r"%s\s+(REG_\w+)\s+(.*)" % name, wine("reg", "query", key).stdout)
+             for name in ("TEMP", "TMP")}
+    try:
+        for name in saved:
+            wine("reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", wine_path(temp), "/f")
+        code = Launch(package, "--report=" + wine_path(report), "--exit=3").wait()
+    finally:
+        for name, found in saved.items():
+            if found:
+                wine("reg", "add", key, "/v", name, "/t", found.group(1), "/d",
+                     found.group(2).strip(), "/f")
+    assert code == 3, code
+    got = read_wide_report(report)
+    assert got["folder"] == wine_path(temp) + "\\vq_ext_temp_0", got["folder"]
+    assert got["files"] == expected_listing(program, entries, program), got["files"]
+    assert leftovers(temp) == [], leftovers(temp)
+
+
+def patched_names(archive, names):
+    """The archive with each placeholder name's bytes replaced by its stored bytes (same length)
+    in the local and central headers."""
+    for placeholder, stored in names:
+        assert len(placeholder) == len(stored) and archive.count(placeholder) == 2
+        archive = archive.replace(placeholder, stored)
+    return archive
+
+
+def test_utf8_flagged_and_oem_entry_names():
+    """Python's zipfile sets bit 11 for the Cyrillic, CJK and emoji names; the system-0 names
+    are raw cp437 bytes without it (Wine's OEM code page), one of them beyond code page 1252."""
+    import zipfile
+    folder = fresh_folder("packages", "names")
+    path = os.path.join(folder, "names.zip")
+    utf8_names = ["%s/файл.txt" % CYRILLIC, "%s/ファイル.txt" % CJK, "%s.txt" % EMOJI]
+    oem = [(b"OEM1-xx.txt", b"caf\x82-\xe2\xce.txt"), (b"OEM2x.txt", b"na\x8bve.txt")]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        info = zipfile.ZipInfo("sub/widehello.exe")
+        archive.writestr(info, open(os.path.join(ARGS.bin, "widehello.exe"), "rb").read())
+        for name in utf8_names:
+            archive.writestr(zipfile.ZipInfo(name), name.encode("utf-8"))
+        for placeholder, stored in oem:
+            info = zipfile.ZipInfo(placeholder.decode("ascii"))
+            info.create_system = 0
+            archive.writestr(info, stored)
+    data = patched_names(open(path, "rb").read(), oem)
+    with zipfile.ZipFile(io_bytes(data)) as check:
+        flags = {i.orig_filename: (i.flag_bits & 0x800, i.create_system) for i in check.infolist()}
+    assert all(flags[name] == (0x800, 3) for name in utf8_names), flags
+    package = assemble(os.path.join(folder, "names.exe"),
+                       config_block(run="sub\\widehello.exe", prog="0"), data)
+    target = fresh_folder("target", "names")
+    report = os.path.join(target, "report.txt")
+    assert Launch(package, "/T:" + wine_path(target), "--report=" + wine_path(report),
+                  "--exit=2").wait() == 2
+    got = read_wide_report(report)
+    decoded = [n.replace("/", "\\") for n in utf8_names] + ["café-Γ╬.txt", "naïve.txt"]
+    assert got["files"] == expected_listing("sub\\widehello.exe", decoded,
+                                            "sub\\widehello.exe"), got["files"]
+    assert leftovers(target) == [], leftovers(target)
+
+
+def io_bytes(data):
+    import io
+    return io.BytesIO(data)
+
+
+def test_unicode_title_is_the_popup_caption():
+    source = program_tree("unicode-caption", "waitforrelease.exe")
+    package = sfxpack(os.path.join(fresh_folder("packages", "unicode-caption"), "caption.exe"),
+                      source, run="sub\\waitforrelease.exe", title=UNICODE_TITLE, prog=1)
+    target = fresh_folder("target", "unicode-caption")
+    started, release = os.path.join(target, "started"), os.path.join(target, "release")
+    launch = Launch(package, "/T:" + wine_path(target), "--started=" + wine_path(started),
+                    "--release=" + wine_path(release), "--exit=4")
+    try:
+        wait_until("the program to start", lambda: os.path.exists(started))
+        captions = [d["caption"] for d in probe_dialogs()]
+        assert UNICODE_TITLE in captions, captions
+    finally:
+        open(release, "w").close()
+    assert launch.wait() == 4
+    assert leftovers(target) == []
+
+
 TESTS = [test_launcher_image, test_silent_runs, test_popup_runs, test_caption_while_program_runs,
          test_cancel_with_escape_during_a_large_extraction, test_package_without_data_segment,
          test_damaged_archive_and_passwords, test_empty_run_extracts_and_deletes,
          test_names_leading_outside_never_escape, test_full_disk_during_extraction,
          test_target_folder_in_the_forms_users_type, test_arguments_arrive_exactly,
          test_damaged_entry_ends_the_run, test_run_without_a_display_goes_silently,
-         test_refused_and_overlong_entries_end_the_run]
+         test_refused_and_overlong_entries_end_the_run, test_package_made_by_an_earlier_sfxpack,
+         test_unicode_package_folder_target_arguments_and_names, test_unicode_temp_folder,
+         test_utf8_flagged_and_oem_entry_names, test_unicode_title_is_the_popup_caption]
 
 
 # --- set-up: display, Wine prefix ----------------------------------------------------------------
@@ -704,12 +883,14 @@ def main():
     global ARGS, ENV
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
-                   "--artifacts", "--fixtures"):
+                   "--artifacts", "--fixtures", "--kept-fixtures"):
         parser.add_argument(option, required=True)
     parser.add_argument("-k", "--filter", default="", help="run the tests whose name has this")
     ARGS = parser.parse_args()
-    ENV = dict(os.environ, WINEPREFIX=ARGS.prefix, WINEDEBUG="-all",
+    # Wine opens non-ASCII paths only under a UTF-8 locale (its ANSI code page is 1252 then).
+    ENV = dict(os.environ, WINEPREFIX=ARGS.prefix, WINEDEBUG="-all", LANG="C.UTF-8",
                SFX_WINE_TIMEOUT=str(RUN_TIMEOUT))
+    ENV.pop("LC_ALL", None)
     os.makedirs(ARGS.artifacts, exist_ok=True)
     shutil.rmtree(ARGS.work, ignore_errors=True)
     os.makedirs(ARGS.work)

@@ -4,6 +4,8 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
   add_executable(windowprobe ${CMAKE_CURRENT_LIST_DIR}/helpers/WindowProbe.cpp)
   add_executable(waitforrelease ${CMAKE_CURRENT_LIST_DIR}/helpers/WaitForRelease.cpp)
   add_executable(exitcodeof ${CMAKE_CURRENT_LIST_DIR}/helpers/ExitCodeOf.cpp)
+  add_executable(widehello ${CMAKE_CURRENT_LIST_DIR}/helpers/WideHello.cpp)
+  target_link_libraries(widehello PRIVATE shell32)
   # A test's wine runs use a prefix of the tree's own and a display of their own (Xvfb started
   # by the driver when none is given); screenshots stay under e2e-artifacts.
   add_test(NAME launcher_e2e
@@ -14,10 +16,11 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
             --prefix ${CMAKE_BINARY_DIR}/e2e-wineprefix
             --work ${CMAKE_BINARY_DIR}/e2e-work
             --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts
-            --fixtures ${SFX_FIXTURE_DIR_HOST})
+            --fixtures ${SFX_FIXTURE_DIR_HOST}
+            --kept-fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures)
   set_tests_properties(launcher_e2e PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED fixtures)
   add_custom_target(launcher_e2e_programs ALL DEPENDS launcher_exe hello sfxpack windowprobe
-                    waitforrelease exitcodeof)
+                    waitforrelease exitcodeof widehello)
 endif()
 
 # The extraction folder's life (hand-off, interrupted runs, the session's end, the lock file):

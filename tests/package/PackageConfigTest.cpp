@@ -119,4 +119,41 @@ TEST(PackageConfig, PasswordIsAlways32LowercaseHexDigits) {
     }
 }
 
+TEST(PackageConfig, TitleAndRunBecomeUtf8AsTheBlockDeclares) {
+    const std::string utf8Prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    const struct {
+        std::string block;
+        const char* title;
+        const char* run;
+    } cases[] = {
+        // Without the declaration the values are in the ANSI code page (1252 here and under
+        // Wine; Latin-1 on POSIX), entities and references giving bytes.
+        {Block("<Title>caf\xe9</Title><Run>d\xe9j\xe0\\a.exe</Run>"), "caf\xc3\xa9",
+         "d\xc3\xa9j\xc3\xa0\\a.exe"},
+        {Block("<Title>caf&#233; &amp; co</Title><Run>x.exe</Run>"), "caf\xc3\xa9 & co", "x.exe"},
+        {utf8Prolog + Block("<Title>Zaz\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \xe6\xbc\xa2 \xf0\x9f\x8e\x89</Title>"
+                            "<Run>\xd0\x9f\\\xe6\xbc\xa2.exe</Run>"),
+         "Zaz\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \xe6\xbc\xa2 \xf0\x9f\x8e\x89", "\xd0\x9f\\\xe6\xbc\xa2.exe"},
+        // A reference's single byte is no UTF-8 character.
+        {utf8Prolog + Block("<Title>caf&#233;</Title>"), "caf\xef\xbf\xbd", ""},
+        {"<?xml version=\"1.0\"?>\r\n" + Block("<Title>\xe6</Title>"), "\xc3\xa6", ""},
+    };
+    for (const auto& c : cases) {
+        const RunSettings settings = ReadRunSettings(c.block);
+        EXPECT_EQ(settings.title, c.title) << c.block;
+        EXPECT_EQ(settings.run, c.run) << c.block;
+    }
+}
+
+TEST(PackageConfig, PasswordDigestsThePidBytesWhateverTheEncoding) {
+    const std::string pid = "id-\xe9";
+    for (const std::string& prolog :
+         {std::string(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")}) {
+        const RunSettings settings = ReadRunSettings(prolog + Block("<pid>" + pid + "</pid>"));
+        EXPECT_EQ(settings.packageId, pid);
+        // The MD5 digest of the bytes 69 64 2D E9.
+        EXPECT_EQ(settings.archivePassword, "29fb628cde383483b34eaea665143017");
+    }
+}
+
 }  // namespace

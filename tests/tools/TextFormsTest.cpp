@@ -35,6 +35,28 @@ TEST(BuildConfigBlock, OneChildPerLineWithCrLf) {
               "<pid>ID</pid>\r\n</VQ_ZCD>\r\n");
 }
 
+TEST(BuildConfigBlock, DeclaresUtf8OnlyForTextBeyondAscii) {
+    const char* prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VQ_ZCD>\r\n";
+    const struct {
+        const char* title;
+        const char* run;
+        bool declared;
+    } cases[] = {
+        {"Setup", "bin\\setup.exe", false},
+        {"Zaz\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87", "setup.exe", true},
+        {"Setup", "\xd0\x9f\\\xf0\x9f\x8e\x89.exe", true},
+    };
+    for (const auto& c : cases) {
+        sfxpack::PackageSettings settings;
+        settings.title = c.title;
+        settings.run = c.run;
+        const std::string block = sfxpack::BuildConfigBlock(settings);
+        EXPECT_EQ(block.rfind(prolog, 0) == 0, c.declared) << block;
+        EXPECT_EQ(block.rfind("<VQ_ZCD>\r\n", 0) == 0, !c.declared) << block;
+        EXPECT_NE(block.find(std::string("<Title>") + c.title + "</Title>"), std::string::npos);
+    }
+}
+
 TEST(BuildConfigBlock, RefusesMoreThan1023Bytes) {
     sfxpack::PackageSettings settings;
     std::string base = sfxpack::BuildConfigBlock(settings);
@@ -44,7 +66,7 @@ TEST(BuildConfigBlock, RefusesMoreThan1023Bytes) {
     EXPECT_THROW(sfxpack::BuildConfigBlock(settings), CToolException);
 }
 
-TEST(JsonString, EscapesControlsQuotesBackslashesAndHighBytes) {
+TEST(JsonString, EscapesControlsQuotesAndBackslashesAndKeepsUtf8) {
     struct Case {
         std::string in;
         const char* out;
@@ -54,7 +76,9 @@ TEST(JsonString, EscapesControlsQuotesBackslashesAndHighBytes) {
         {"\r\n\t", "\"\\r\\n\\t\""},
         {std::string("\x01\x1f", 2), "\"\\u0001\\u001f\""},
         {std::string("\0", 1), "\"\\u0000\""},
-        {"\xe9\x80\x7f", "\"\\u00e9\\u0080\\u007f\""},
+        {"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x8e\x89", "\"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x8e\x89\""},
+        // Bytes that are not UTF-8 become U+FFFD, so the output stays UTF-8.
+        {"\xe9\x80\x7f", "\"\xef\xbf\xbd\\u007f\""},
     };
     for (const Case& c : cases) EXPECT_EQ(sfxpack::JsonString(c.in), c.out);
 }

@@ -101,8 +101,51 @@ expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/wai
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait'] is None and 'Wait' not in d['config'], d" || fail "no Wait without --wait-all"
 "$sfxpack" inspect "$work/waitall.exe" | grep -q "Wait    all" || fail "inspect text shows Wait"
 
+# --- names and texts beyond ASCII: UTF-8 with bit 11, and a block that declares UTF-8
+usrc=$work/unicode
+mkdir -p "$usrc/Программа" "$usrc/漢字 フォルダ" "$usrc/pusty folder ż"
+printf 'program\n' > "$usrc/Программа/uruchom ąę.exe"
+printf 'cjk\n' > "$usrc/漢字 フォルダ/データ.txt"
+printf 'emoji\n' > "$usrc/🎉 party.txt"
+printf 'ascii\n' > "$usrc/plain.txt"
+utitle='Zażółć gęślą jaźń 漢字 🎉'
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/unicode.exe" \
+  --run 'Программа/uruchom ąę.exe' --title "$utitle" --encrypt "$usrc"
+expect_rc 0 "$sfxpack" verify "$work/unicode.exe"
+expect_rc 0 "$sfxpack" extract "$work/unicode.exe" "$work/unicode-out"
+diff -r "$usrc" "$work/unicode-out" > /dev/null || fail "extracted unicode package differs from its source"
+"$sfxpack" inspect "$work/unicode.exe" > "$work/inspect.txt" 2>&1
+grep -qF "🎉 party.txt" "$work/inspect.txt" || fail "inspect text lacks a UTF-8 name"
+grep -qF "Title   \"$utitle\"" "$work/inspect.txt" || fail "inspect text lacks the title"
+"$sfxpack" inspect "$work/unicode.exe" --json | python3 -c "
+import json, sys
+d = json.load(sys.stdin)
+assert d['title'] == sys.argv[1] and d['run'] == 'Программа\\\\uruchom ąę.exe', (d['title'], d['run'])
+names = sorted(e['name'] for e in d['entries'])
+assert names == ['plain.txt', 'pusty folder ż\\\\', 'Программа\\\\uruchom ąę.exe', '漢字 フォルダ\\\\データ.txt',
+                 '🎉 party.txt'], names
+" "$utitle" || fail "inspect --json of the unicode package"
+python3 - "$work/unicode.exe" "$utitle" <<'PY' || fail "python zipfile on the unicode package"
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+flags = {i.filename: i.flag_bits & 0x800 for i in z.infolist()}
+assert flags == {'plain.txt': 0, 'pusty folder ż/': 0x800, 'Программа/uruchom ąę.exe': 0x800,
+                 '漢字 フォルダ/データ.txt': 0x800, '🎉 party.txt': 0x800}, flags
+data = open(sys.argv[1], 'rb').read()
+length = int.from_bytes(data[100006:100010], 'little')
+block = data[100010:100010 + length].decode('utf-8')
+assert block.startswith('<?xml version="1.0" encoding="UTF-8"?>\r\n<VQ_ZCD>\r\n'), block
+assert '<Title>%s</Title>' % sys.argv[2] in block, block
+PY
+# ASCII title and run: the block keeps the form without a prolog
+python3 - "$work/plain.exe" <<'PY' || fail "ASCII block without a prolog"
+import sys
+data = open(sys.argv[1], 'rb').read()
+assert data[100010:100018] == b'<VQ_ZCD>', data[100010:100050]
+PY
+
 # --- refusals: each with its message, a non-zero exit code and no output file left behind
-mkdir -p "$work/ascii" && printf x > "$work/ascii/$(printf 'caf\xc3\xa9.txt')"
+mkdir -p "$work/latin1" && printf x > "$work/latin1/$(printf 'caf\xe9.txt')"
 long_title=$(printf 'x%.0s' $(seq 1 1000))
 while IFS='|' read -r rc message args; do
   rm -f "$work/refused.exe"
@@ -117,7 +160,8 @@ done <<EOF2
 1|names no file of the source folder|--stub "$fixtures/stub-small.exe" --run missing.exe "$src"
 1|names no file of the source folder|--stub "$fixtures/stub-small.exe" --run data "$src"
 1|more than the 1023|--stub "$fixtures/stub-small.exe" --title "$long_title" "$src"
-1|not plain ASCII|--stub "$fixtures/stub-small.exe" "$work/ascii"
+1|is not UTF-8|--stub "$fixtures/stub-small.exe" "$work/latin1"
+2|must be UTF-8 text|--stub "$fixtures/stub-small.exe" --title "$(printf 'caf\xe9')" "$src"
 1|is not a folder|--stub "$fixtures/stub-small.exe" "$work/nowhere"
 1|No such file|--stub "$work/nostub.exe" "$src"
 2|not both|--stub "$fixtures/stub-small.exe" --pid A --new-pid "$src"

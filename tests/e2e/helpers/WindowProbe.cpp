@@ -1,7 +1,7 @@
 // End-to-end helper run under Wine beside the launcher: lists the top-level dialog windows of the
 // session (message boxes and the progress popup) with their caption, visibility and controls.
 // Output, one line each: "W <visible> <caption>" per window, then "C <id> <class> <text>" per
-// control, fields separated by tabs; a line break inside a text is written as "\n".
+// control, fields separated by tabs, texts in UTF-8; a line break inside a text is written as "\n".
 #include <windows.h>
 
 #include <cstdio>
@@ -9,9 +9,12 @@
 
 namespace {
 
+// Read wide and written in UTF-8, so that a caption outside the ANSI code page arrives whole.
 std::string TextOf(HWND window) {
-    char text[4096] = {};
-    GetWindowTextA(window, text, sizeof(text));
+    wchar_t wide[4096] = {};
+    GetWindowTextW(window, wide, 4096);
+    char text[4 * 4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof(text), nullptr, nullptr);
     std::string escaped;
     for (const char* c = text; *c; ++c) {
         if (*c == '\r') continue;
