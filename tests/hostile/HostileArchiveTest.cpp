@@ -9,6 +9,7 @@
 
 #include "hostile/HostileSupport.h"
 #include "zip/ZipArchive.h"
+#include "zip/ZipException.h"
 
 namespace {
 
@@ -88,7 +89,11 @@ constexpr int kRefused = CZipException::pathOutsideTarget;
 // the inflating stream stop at the declared size with a CRC or format error, leaving the partial
 // file for the driver's clean-up.
 const ArchiveCase kCases[] = {
-    {"dotdot", 0, {117, 117, 117, 0}, {"ok.txt_________"}},
+    {"dotdot",
+     0,
+     {CZipException::pathOutsideTarget, CZipException::pathOutsideTarget,
+      CZipException::pathOutsideTarget, 0},
+     {"ok.txt_________"}},
     {"absolute",
      0,
      {0, 0, 0, 0, 0, 0},
@@ -109,12 +114,12 @@ const ArchiveCase kCases[] = {
      {"COM0", "com10", "console.txt", "lpt", "ok.txt_________"}},
     {"storedlong0", 0, {CZipException::badZipFile, 0}, {"long.bin_______", "ok.txt_________"}},
     {"storedlong64k", 0, {CZipException::badCrc, 0}, {"long.bin_______", "ok.txt_________"}},
-    {"manyentries", 101, {}, {}},
-    {"sizelarger", 0, {101, 0}, {"ok.txt_________", "sized.txt______"}},
-    {"sizesmaller", 0, {102, 0}, {"ok.txt_________", "sized.txt______"}},
-    {"bomb", 0, {102, 0}, {"bomb.bin_______", "ok.txt_________"}},
-    {"cdoutside", 101, {}, {}},
-    {"overlap", 101, {}, {}},
+    {"manyentries", CZipException::badZipFile, {}, {}},
+    {"sizelarger", 0, {CZipException::badZipFile, 0}, {"ok.txt_________", "sized.txt______"}},
+    {"sizesmaller", 0, {CZipException::badCrc, 0}, {"ok.txt_________", "sized.txt______"}},
+    {"bomb", 0, {CZipException::badCrc, 0}, {"bomb.bin_______", "ok.txt_________"}},
+    {"cdoutside", CZipException::badZipFile, {}, {}},
+    {"overlap", CZipException::badZipFile, {}, {}},
 };
 
 // Read the way sfxpack verify reads (until nothing comes), in blocks that do and do not divide

@@ -19,23 +19,24 @@ const CauseCase kOwnTexts[] = {
     {2, "No such file or directory"},
     {13, "Permission denied"},
     {30, "Read-only file system"},
-    {101, "Damaged or not a zip file"},
-    {102, "Crc mismatched"},
-    {105, "Action aborted"},
-    {106, "Action aborted safely"},
-    {108, "Limit of the maximum volumes reached (999)"},
-    {110, "Incorrect password set for the file being decrypted"},
-    {115, "Cannot create the file for the specified platform"},
-    {116,
+    {CZipException::badZipFile, "Damaged or not a zip file"},
+    {CZipException::badCrc, "Crc mismatched"},
+    {CZipException::abortedAction, "Action aborted"},
+    {CZipException::abortedSafely, "Action aborted safely"},
+    {CZipException::tooManyVolumes, "Limit of the maximum volumes reached (999)"},
+    {CZipException::badPassword, "Incorrect password set for the file being decrypted"},
+    {CZipException::platformNotSupported, "Cannot create the file for the specified platform"},
+    {CZipException::cdirNotFound,
      "The central directory was not found in the archive (or you were trying to open not "
      "the last disk of a multi-disk archive)"},
-    {117, "The file name of the entry leads outside the target folder"},
-    {500, "Zlib Library error (end of stream)"},
-    {503, "Zlib library error (stream error)"},
-    {504, "Zlib library error (data error)"},
-    {505, "Not enough memory"},
-    {506, "Zlib library error (buffer error)"},
-    {507, "Zlib library error (version error)"},
+    {CZipException::pathOutsideTarget,
+     "The file name of the entry leads outside the target folder"},
+    {CZipException::zlibStreamEnd, "Zlib Library error (end of stream)"},
+    {CZipException::zlibStream, "Zlib library error (stream error)"},
+    {CZipException::zlibData, "Zlib library error (data error)"},
+    {CZipException::zlibMemory, "Not enough memory"},
+    {CZipException::zlibBuffer, "Zlib library error (buffer error)"},
+    {CZipException::zlibVersion, "Zlib library error (version error)"},
 };
 
 void ClearErrors() {
@@ -87,10 +88,16 @@ TEST(ZipExceptionTest, MessageTextIsCutToCapacity) {
 }
 
 TEST(ZipExceptionTest, ZlibResultsMapToCauses) {
-    const int kResults[][2] = {
-        {Z_STREAM_END, 500}, {Z_NEED_DICT, 501}, {Z_ERRNO, 502},     {Z_STREAM_ERROR, 503},
-        {Z_DATA_ERROR, 504}, {Z_MEM_ERROR, 505}, {Z_BUF_ERROR, 506}, {Z_VERSION_ERROR, 507},
-        {Z_OK, 100},         {42, 100}};
+    const int kResults[][2] = {{Z_STREAM_END, CZipException::zlibStreamEnd},
+                               {Z_NEED_DICT, CZipException::zlibNeedDict},
+                               {Z_ERRNO, CZipException::zlibErrno},
+                               {Z_STREAM_ERROR, CZipException::zlibStream},
+                               {Z_DATA_ERROR, CZipException::zlibData},
+                               {Z_MEM_ERROR, CZipException::zlibMemory},
+                               {Z_BUF_ERROR, CZipException::zlibBuffer},
+                               {Z_VERSION_ERROR, CZipException::zlibVersion},
+                               {Z_OK, CZipException::generic},
+                               {42, CZipException::generic}};
     for (const auto& row : kResults) EXPECT_EQ(CZipException::CauseFromZlib(row[0]), row[1]);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // Records the callback protocol; asks to stop at the call numbered stopAt (1-based).
 class RecordingCallback : public CZipActionCallback {
-  public:
+public:
     bool OnProgress(std::uint32_t n) override {
         calls.push_back("Advance " + std::to_string(n));
         return ++advances != stopAt;
@@ -91,28 +91,74 @@ TEST(ZipExtractTest, DamagedEntriesRaiseTheirCause) {
         const char* covers;
     };
     const Case kCases[] = {
-        {"bad-local-method.zip", "hello.txt", nullptr, {101}, true, "local method differs"},
-        {"bad-method.zip", "hello.txt", nullptr, {101}, true, "method 99"},
-        {"bad-local-name.zip", "hello.txt", nullptr, {101}, true, "local name length differs"},
-        {"bad-local-crc.zip", "hello.txt", nullptr, {101}, true, "local CRC differs"},
-        {"bad-local-sig.zip", "hello.txt", nullptr, {101}, true, "local signature"},
-        {"bad-crc.zip", "hello.txt", nullptr, {102}, false, "CRC of the data differs"},
+        {"bad-local-method.zip",
+         "hello.txt",
+         nullptr,
+         {CZipException::badZipFile},
+         true,
+         "local method differs"},
+        {"bad-method.zip", "hello.txt", nullptr, {CZipException::badZipFile}, true, "method 99"},
+        {"bad-local-name.zip",
+         "hello.txt",
+         nullptr,
+         {CZipException::badZipFile},
+         true,
+         "local name length differs"},
+        {"bad-local-crc.zip",
+         "hello.txt",
+         nullptr,
+         {CZipException::badZipFile},
+         true,
+         "local CRC differs"},
+        {"bad-local-sig.zip",
+         "hello.txt",
+         nullptr,
+         {CZipException::badZipFile},
+         true,
+         "local signature"},
+        {"bad-crc.zip",
+         "hello.txt",
+         nullptr,
+         {CZipException::badCrc},
+         false,
+         "CRC of the data differs"},
         {"bad-flipped.zip",
          "hello.txt",
          nullptr,
-         {102, 503, 504, 506},
+         {CZipException::badCrc, CZipException::zlibStream, CZipException::zlibData,
+          CZipException::zlibBuffer},
          false,
          "flipped data bytes"},
-        {"bad-stored-short.zip", "block.bin", nullptr, {101}, false, "data ends early"},
-        {"bad-descriptor.zip", "hello.txt", nullptr, {101}, false, "descriptor differs"},
-        {"infozip-enc.zip", "hello.txt", nullptr, {110}, true, "no password"},
+        {"bad-stored-short.zip",
+         "block.bin",
+         nullptr,
+         {CZipException::badZipFile},
+         false,
+         "data ends early"},
+        {"bad-descriptor.zip",
+         "hello.txt",
+         nullptr,
+         {CZipException::badZipFile},
+         false,
+         "descriptor differs"},
+        {"infozip-enc.zip",
+         "hello.txt",
+         nullptr,
+         {CZipException::badPassword},
+         true,
+         "no password"},
         {"infozip-enc.zip",
          "hello.txt",
          wrong.c_str(),
-         {110},
+         {CZipException::badPassword},
          true,
          "wrong password, time check byte"},
-        {"7z-enc.zip", "hello.txt", wrong.c_str(), {110}, true, "wrong password, CRC check byte"},
+        {"7z-enc.zip",
+         "hello.txt",
+         wrong.c_str(),
+         {CZipException::badPassword},
+         true,
+         "wrong password, CRC check byte"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.archive) + ": " + c.covers);
@@ -137,11 +183,11 @@ TEST(ZipExtractTest, FailedEntryBlocksOthersUntilClosed) {
     archive.OpenArchive(Fixture("bad-crc.zip"));
     EXPECT_EQ(
         CauseOf([&] { archive.ExtractEntry(EntryIndex(archive, "hello.txt"), scratch.Path()); }),
-        102);
+        CZipException::badCrc);
     // The entry stays open: no other entry and no password change until it is closed.
     EXPECT_FALSE(archive.ExtractEntry(EntryIndex(archive, "empty.bin"), scratch.Path()));
     EXPECT_FALSE(archive.SetArchivePassword("x"));
-    EXPECT_EQ(CauseOf([&] { archive.CloseArchive(); }), 102);
+    EXPECT_EQ(CauseOf([&] { archive.CloseArchive(); }), CZipException::badCrc);
     archive.CloseArchive(CZipArchive::afterException);
     EXPECT_TRUE(archive.IsClosed());
 }
@@ -153,11 +199,13 @@ TEST(ZipExtractTest, PasswordRules) {
     archive.OpenArchive(Fixture("infozip-enc.zip"));
     ScratchFolder scratch;
     // The refused password left none behind.
-    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(0, scratch.Path()); }), 110);
+    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(0, scratch.Path()); }),
+              CZipException::badPassword);
     EXPECT_TRUE(archive.SetArchivePassword("secret"));
     EXPECT_TRUE(archive.ExtractEntry(0, scratch.Path()));
     EXPECT_TRUE(archive.SetArchivePassword(""));
-    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(0, scratch.Path()); }), 110);
+    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(0, scratch.Path()); }),
+              CZipException::badPassword);
 }
 
 TEST(ZipExtractTest, CallbackProtocolForFolderEmptyAndBlockSizedFiles) {
@@ -194,11 +242,16 @@ TEST(ZipExtractTest, StopRequestsRaise105Or106) {
         const char* covers;
     };
     const Case kCases[] = {
-        {"py-deflated.zip", "dir\\big.bin", 65536, 3, 105, 3 * 65536, "stopped early"},
-        {"py-deflated.zip", "hello.txt", 100, 10, 106, 920, "stopped on the last chunk"},
-        {"py-stored.zip", "hello.txt", 460, 2, 106, 920, "stopped on a full last chunk"},
-        {"py-stream.zip", "hello.txt", 100, 2, 105, 200, "stopped early with a descriptor"},
-        {"py-stream.zip", "hello.txt", 100, 10, 106, 920, "last chunk with a descriptor"},
+        {"py-deflated.zip", "dir\\big.bin", 65536, 3, CZipException::abortedAction, 3 * 65536,
+         "stopped early"},
+        {"py-deflated.zip", "hello.txt", 100, 10, CZipException::abortedSafely, 920,
+         "stopped on the last chunk"},
+        {"py-stored.zip", "hello.txt", 460, 2, CZipException::abortedSafely, 920,
+         "stopped on a full last chunk"},
+        {"py-stream.zip", "hello.txt", 100, 2, CZipException::abortedAction, 200,
+         "stopped early with a descriptor"},
+        {"py-stream.zip", "hello.txt", 100, 10, CZipException::abortedSafely, 920,
+         "last chunk with a descriptor"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.archive) + " " + c.entry + ": " + c.covers);
@@ -321,14 +374,14 @@ TEST(ZipExtractTest, NamesLeadingOutsideAreRefused) {
     archive.OpenArchive(Fixture("escape.zip"));
     struct Expect {
         const char* name;
-        int cause;            // 117 refused, 0 extracted
+        int cause;            // pathOutsideTarget: refused, 0 extracted
         const char* landsAt;  // below the target folder
     };
     const Expect kExpected[] = {
-        {"..\\evil.txt", 117, nullptr},
-        {"ok\\..\\..\\evil.txt", 117, nullptr},
-        {"ok\\.. \\evil.txt", 117, nullptr},
-        {"ok\\x:stream.txt", 117, nullptr},
+        {"..\\evil.txt", CZipException::pathOutsideTarget, nullptr},
+        {"ok\\..\\..\\evil.txt", CZipException::pathOutsideTarget, nullptr},
+        {"ok\\.. \\evil.txt", CZipException::pathOutsideTarget, nullptr},
+        {"ok\\x:stream.txt", CZipException::pathOutsideTarget, nullptr},
         {"C:\\drive.txt", 0, "drive.txt"},
         {"\\rooted.txt", 0, "rooted.txt"},
         {"\\\\server\\share\\unc.txt", 0, "server/share/unc.txt"},

@@ -25,7 +25,7 @@ namespace {
 
 // Stops at the advance numbered stopAt (1-based) and notes the thread of every call.
 class ThreadNotingCallback : public CZipActionCallback {
-  public:
+public:
     bool OnProgress(std::uint32_t) override {
         threads.push_back(std::this_thread::get_id());
         return static_cast<int>(threads.size()) != stopAt;
@@ -46,9 +46,8 @@ std::uint16_t BigEntry(const CZipArchive& archive) {
 
 // Block sizes that do not line up with the helper's 64 KiB blocks give the reference bytes.
 TEST(ZipReadAheadTest, ReadEntryDataInAnyChunkSizeGivesTheReference) {
-    const std::string reference =
-        testsupport::ReadWholeFile((fs::u8path(ziptest::Reference("7z-enc")) / "dir" / "big.bin")
-                                       .string());
+    const std::string reference = testsupport::ReadWholeFile(
+        (fs::u8path(ziptest::Reference("7z-enc")) / "dir" / "big.bin").string());
     for (std::uint32_t chunk : {1u, 1000u, 65536u, 300000u}) {
         SCOPED_TRACE(chunk);
         CZipArchive archive;
@@ -78,7 +77,8 @@ TEST(ZipReadAheadTest, StopIsAnsweredOnTheCallingThreadAndTheNextEntryExtracts) 
     archive.SetActionCallback(&callback);
     archive.OpenArchive(Fixture("infozip-enc.zip"));
     ASSERT_TRUE(archive.SetArchivePassword("secret"));
-    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(BigEntry(archive), scratch.Path()); }), 105);
+    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(BigEntry(archive), scratch.Path()); }),
+              CZipException::abortedAction);
     EXPECT_EQ(fs::file_size(fs::u8path(scratch.Path()) / "dir" / "big.bin"), 3u * 65536u);
     for (const std::thread::id& id : callback.threads) EXPECT_EQ(id, std::this_thread::get_id());
     callback.stopAt = 0;
@@ -104,12 +104,14 @@ TEST(ZipReadAheadTest, DamagedEncryptedDataRaisesItsCauseAndTheArchiveCloses) {
     archive.OpenArchive(copy);
     ASSERT_TRUE(archive.SetArchivePassword("PW"));
     bool extracted = true;
-    const int cause = CauseOf(
-        [&] { extracted = archive.ExtractEntry(BigEntry(archive), scratch / "out"); });
+    const int cause =
+        CauseOf([&] { extracted = archive.ExtractEntry(BigEntry(archive), scratch / "out"); });
     // After the damaged byte the key stream is wrong and inflate sees garbage: mostly a data
     // error or a CRC mismatch, but now and then (the fixture's encryption header is random) the
     // garbage forms a stream that ends early, and the short entry is reported as not extracted.
-    EXPECT_TRUE(cause == 102 || (cause >= 500 && cause < 600) || (cause == 0 && !extracted))
+    EXPECT_TRUE(cause == CZipException::badCrc ||
+                (cause >= CZipException::zlibStreamEnd && cause <= CZipException::zlibVersion) ||
+                (cause == 0 && !extracted))
         << cause;
     archive.CloseArchive(CZipArchive::afterException);
     EXPECT_TRUE(archive.IsClosed());
@@ -132,8 +134,8 @@ TEST(ZipReadAheadTest, ShortReadReachesTheReaderAtItsBlock) {
     ASSERT_TRUE(readAhead.Start(storage, crypto, entry, 65536, nullptr));
     char* block = nullptr;
     EXPECT_EQ(readAhead.Next(block), 65536u);
-    EXPECT_EQ(CauseOf([&] { readAhead.Next(block); }), 101);
-    EXPECT_EQ(CauseOf([&] { readAhead.Next(block); }), 101);
+    EXPECT_EQ(CauseOf([&] { readAhead.Next(block); }), CZipException::badZipFile);
+    EXPECT_EQ(CauseOf([&] { readAhead.Next(block); }), CZipException::badZipFile);
     readAhead.Stop();
     EXPECT_FALSE(readAhead.IsRunning());
     storage.Close(false);
@@ -313,7 +315,8 @@ TEST(ZipReadAheadTest, OtherOrdersAndPasswordsGetTheirOwnBytes) {
     EXPECT_TRUE(archive.ExtractEntry(0, scratch.Path()));
     const std::string wrong = ziptest::WrongPassword();
     ASSERT_TRUE(archive.SetArchivePassword(wrong.c_str()));
-    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(1, scratch.Path()); }), 110);
+    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(1, scratch.Path()); }),
+              CZipException::badPassword);
     ASSERT_TRUE(archive.SetArchivePassword("PW"));
     EXPECT_TRUE(archive.ExtractEntry(2, scratch.Path()));
     archive.CloseArchive();
@@ -325,7 +328,8 @@ TEST(ZipReadAheadTest, OtherOrdersAndPasswordsGetTheirOwnBytes) {
     EXPECT_TRUE(archive.ExtractEntry(0, scratch / "stopped"));
     stopper.threads.clear();
     stopper.stopAt = 2;
-    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(1, scratch / "stopped"); }), 105);
+    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(1, scratch / "stopped"); }),
+              CZipException::abortedAction);
     stopper.stopAt = 0;
     EXPECT_TRUE(archive.ExtractEntry(2, scratch / "stopped"));
     archive.CloseArchive();
@@ -334,15 +338,15 @@ TEST(ZipReadAheadTest, OtherOrdersAndPasswordsGetTheirOwnBytes) {
     CZipArchive names;
     names.OpenArchive(Fixture("7z-enc-large.zip"));
     names.GetEntryInfo(header, 2);
-    EXPECT_EQ(testsupport::ReadWholeFile(scratch / ("stopped/" + header.GetEntryName())),
-              testsupport::ReadWholeFile(
-                  (fs::u8path(ziptest::Reference("7z-enc-large")) / header.GetEntryName())
-                      .string()));
+    EXPECT_EQ(
+        testsupport::ReadWholeFile(scratch / ("stopped/" + header.GetEntryName())),
+        testsupport::ReadWholeFile(
+            (fs::u8path(ziptest::Reference("7z-enc-large")) / header.GetEntryName()).string()));
     for (std::uint16_t index : {0, 2}) {
         names.GetEntryInfo(header, index);
-        EXPECT_EQ(testsupport::ReadWholeFile(scratch / header.GetEntryName()),
-                  testsupport::ReadWholeFile(
-                      (fs::u8path(ziptest::Reference("7z-enc-large")) / header.GetEntryName())
-                          .string()));
+        EXPECT_EQ(
+            testsupport::ReadWholeFile(scratch / header.GetEntryName()),
+            testsupport::ReadWholeFile(
+                (fs::u8path(ziptest::Reference("7z-enc-large")) / header.GetEntryName()).string()));
     }
 }

@@ -9,6 +9,7 @@
 
 #include "common/TestSupport.h"
 #include "zip/ZipArchive.h"
+#include "zip/ZipException.h"
 
 namespace ziptest {
 
