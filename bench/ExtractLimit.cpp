@@ -17,16 +17,18 @@ namespace {
 constexpr std::uint32_t kBlockBytes = 65536;
 constexpr std::uint32_t kEncryptionHeaderBytes = zipformat::kEncryptionHeaderSize;
 
-std::uint16_t Read16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t Read16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
     CFile file(path, CFile::modeRead | CFile::shareDenyWrite);
     std::vector<unsigned char> bytes(file.GetLength());
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const std::uint32_t got = file.Read(bytes.data() + done,
-                                            static_cast<std::uint32_t>(std::min<std::size_t>(
-                                                bytes.size() - done, 1u << 30)));
+        const std::uint32_t got = file.Read(
+            bytes.data() + done,
+            static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() - done, 1u << 30)));
         if (got == 0) break;
         done += got;
     }

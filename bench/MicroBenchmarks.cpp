@@ -93,7 +93,6 @@ void ReadLargestEntry(benchmark::State& state, const std::string& path, const st
     archive.CloseArchive();
 }
 
-
 // Worst case of the marker search: a launcher-sized file without a marker, whole window scanned.
 void BM_MarkerSearchMissing(benchmark::State& state) {
     const std::filesystem::path path =
@@ -166,12 +165,17 @@ Inputs TakeOptions(int& argc, char** argv) {
 int main(int argc, char** argv) {
     const Inputs inputs = TakeOptions(argc, argv);
     // The benchmarks that read the archives given on the command line.
-    benchmark::RegisterBenchmark("BM_ReadLoopEncrypted", [inputs](benchmark::State& state) {
-        ReadLargestEntry(state, inputs.package, inputs.password);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_ReadLoopPlain", [inputs](benchmark::State& state) {
-        ReadLargestEntry(state, inputs.plain, {});
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ReadLoopEncrypted",
+                                 [inputs](benchmark::State& state) {
+                                     ReadLargestEntry(state, inputs.package, inputs.password);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "BM_ReadLoopPlain",
+        [inputs](benchmark::State& state) { ReadLargestEntry(state, inputs.plain, {}); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_MarkerSearchPackage", [inputs](benchmark::State& state) {
         MarkerSearchPackage(state, inputs.package);
     })->Unit(benchmark::kMicrosecond);

@@ -164,23 +164,23 @@ bool CVQDeleteFiles::DeleteFiles() {
         }
         const FileOutcome outcome = DeleteListedFile(record.path);
         switch (outcome) {
-        case FileOutcome::deleted:
-        case FileOutcome::alreadyGone:
-            Log(outcome == FileOutcome::deleted ? "Delete successful" : "Already deleted");
-            if (removeEmptyFolders) RemoveEmptyParent(record.path);
-            break;
-        case FileOutcome::leftInPlace:
-            // Hidden and left out of the count; the counts stay in step so the bar never passes
-            // its end.
-            --totalCount;
-            --doneCount;
-            break;
-        case FileOutcome::failed:
-            Log("Delete failed");
-            result = false;
-            if (!continueOnError) keepGoing = false;
-            failedPaths += "," + record.path;
-            break;
+            case FileOutcome::deleted:
+            case FileOutcome::alreadyGone:
+                Log(outcome == FileOutcome::deleted ? "Delete successful" : "Already deleted");
+                if (removeEmptyFolders) RemoveEmptyParent(record.path);
+                break;
+            case FileOutcome::leftInPlace:
+                // Hidden and left out of the count; the counts stay in step so the bar never passes
+                // its end.
+                --totalCount;
+                --doneCount;
+                break;
+            case FileOutcome::failed:
+                Log("Delete failed");
+                result = false;
+                if (!continueOnError) keepGoing = false;
+                failedPaths += "," + record.path;
+                break;
         }
     }
 

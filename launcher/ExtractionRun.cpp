@@ -7,11 +7,11 @@
 
 #include "launcher/ExtractionFolder.h"
 #include "launcher/LauncherApp.h"
-#include "package/PackageConfig.h"
 #include "launcher/RunFailure.h"
 #include "launcher/RunProgram.h"
 #include "launcher/RunView.h"
 #include "launcher/SFEFileExtractor.h"
+#include "package/PackageConfig.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderSecurity.h"
 #include "platform/LockFile.h"

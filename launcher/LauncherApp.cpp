@@ -27,7 +27,8 @@ bool CLauncherApp::StartUp() {
             folder = platform::FullPath(folder);
         else
             folder.clear();
-        while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+        while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+            folder.pop_back();
         if (!folder.empty()) targetRoot = folder + "\\";
     }
     silent = FindArgument("/S").empty() ? 0 : 1;

@@ -7,10 +7,10 @@
 class CException;
 
 // The codes a run ends with when it does not get as far as the program's own exit code.
-constexpr int kExitFileCorrupt = 1392;     // ERROR_FILE_CORRUPT: no data segment, damaged archive
-constexpr int kExitInvalidPassword = 86;   // ERROR_INVALID_PASSWORD: an encrypted entry refused
-constexpr int kExitProgramNotFound = 2;    // ERROR_FILE_NOT_FOUND: Run names no file of the package
-constexpr int kExitCancelled = 1223;       // ERROR_CANCELLED: the user cancelled
+constexpr int kExitFileCorrupt = 1392;    // ERROR_FILE_CORRUPT: no data segment, damaged archive
+constexpr int kExitInvalidPassword = 86;  // ERROR_INVALID_PASSWORD: an encrypted entry refused
+constexpr int kExitProgramNotFound = 2;   // ERROR_FILE_NOT_FOUND: Run names no file of the package
+constexpr int kExitCancelled = 1223;      // ERROR_CANCELLED: the user cancelled
 constexpr int kExitPathNotFound = 3;      // ERROR_PATH_NOT_FOUND: when the system gave no code
 
 // The exit code of an entry that failed: the system's code when writing failed, the password

@@ -35,7 +35,8 @@ int RunProgram(const std::string& programPath, const std::string& argumentText,
     if (commandLine.size() + 1 > platform::kMaxCommandLine) return kErrorCommandLineTooLong;
 
     platform::CProcess process;
-    std::uint32_t error = process.Start(commandLine, workingFolder, ShowCommandFor(showMode), scope);
+    std::uint32_t error =
+        process.Start(commandLine, workingFolder, ShowCommandFor(showMode), scope);
     if (error != 0) return static_cast<int>(error);
     if (wait) process.WaitDispatchingMessages();
     return static_cast<int>(process.ExitCode());

@@ -14,7 +14,7 @@ class CZipArchive;
 struct RunSettings;
 
 class CSFEFileExtractor {
-  public:
+public:
     // Takes the launcher's own path; shows "Could not get module name" when the system cannot
     // tell it, and goes on with an empty path.
     CSFEFileExtractor();

@@ -17,7 +17,7 @@ int AtoiLike(const std::string& text);
 // The configuration block behind a reader. Every lookup starts again at the root's first child,
 // so the order of the keys in the block does not matter.
 class CPackageConfig {
-  public:
+public:
     // True when the block is well formed and its root is the configuration root; otherwise no
     // key will be found.
     bool Load(const std::string& blockText);
@@ -28,7 +28,7 @@ class CPackageConfig {
     bool FindNumber(const char* key, int& value);
     const CXmlReader& Reader() const { return reader; }
 
-  private:
+private:
     CXmlReader reader;
     bool loaded = false;
 };

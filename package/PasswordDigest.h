@@ -7,7 +7,7 @@
 #include <string>
 
 class PasswordDigest {
-  public:
+public:
     PasswordDigest() { Initialise(); }
     ~PasswordDigest() { Wipe(); }
     PasswordDigest(const PasswordDigest&) = delete;
@@ -19,7 +19,7 @@ class PasswordDigest {
     // wiped and initialised again, ready for a new message.
     std::string DigestToHex();
 
-  private:
+private:
     void Initialise();
     void Wipe();
     void Transform(const unsigned char block[64]);

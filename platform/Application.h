@@ -28,8 +28,8 @@ public:
 IUserInterface& SystemUserInterface();
 
 // Message queue of the calling thread (all no-ops where there is no window system).
-bool IsMessageWaiting();           // PeekMessage without removing
-void PostQuitRequest(int code);    // PostQuitMessage
+bool IsMessageWaiting();         // PeekMessage without removing
+void PostQuitRequest(int code);  // PostQuitMessage
 // Retrieves one message and dispatches it (dialog keyboard handling for dialogWindow);
 // false when it was the quit request, whose code is stored in quitCode.
 bool PumpOneMessage(WindowHandle dialogWindow, int& quitCode);

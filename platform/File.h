@@ -46,7 +46,7 @@ public:
 
     void Open(const std::string& path, unsigned flags);  // throws CFileException
     bool TryOpen(const std::string& path, unsigned flags, std::uint32_t* systemError = nullptr);
-    void Close();  // throws when the system reports a failure while closing
+    void Close();           // throws when the system reports a failure while closing
     void Abort() noexcept;  // closes without reporting anything
     bool IsOpen() const { return handle.valid(); }
 

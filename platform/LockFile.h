@@ -9,7 +9,7 @@
 namespace platform {
 
 class CLockFile {
-  public:
+public:
     CLockFile();
     ~CLockFile();  // releases the file; it stays on disk
     CLockFile(const CLockFile&) = delete;
@@ -22,7 +22,7 @@ class CLockFile {
     void Release();
     bool IsHeld() const;
 
-  private:
+private:
     struct State;
     std::unique_ptr<State> state;
 };

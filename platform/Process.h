@@ -37,8 +37,9 @@ public:
     // the system can follow them (else the program alone).
     std::uint32_t Start(const std::string& commandLine, const std::string& workingFolder,
                         int showCommand, WaitScope scope = WaitScope::program);
-    // Waits for the program (and, by the scope, its descendants) to end; meanwhile dispatches this thread's window messages, except
-    // mouse movement and left button presses, which are dropped. A failing wait ends the wait.
+    // Waits for the program (and, by the scope, its descendants) to end; meanwhile dispatches this
+    // thread's window messages, except mouse movement and left button presses, which are dropped. A
+    // failing wait ends the wait.
     void WaitDispatchingMessages();
     // The exit code as the system reports it now (kStillActive while the program runs).
     std::uint32_t ExitCode();

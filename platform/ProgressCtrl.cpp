@@ -20,6 +20,6 @@ void CProgressCtrl::SetRange(std::uint64_t total) {
 }
 
 void CProgressCtrl::SetPos(std::uint64_t position) {
-    platform::SendProgressPosition(window, static_cast<std::int32_t>(
-                                               std::min(position >> shift, kLargestPosition)));
+    platform::SendProgressPosition(
+        window, static_cast<std::int32_t>(std::min(position >> shift, kLargestPosition)));
 }

@@ -12,7 +12,8 @@ std::string MapSingleBytes(const std::string& text, Transform transform) {
     std::string result = text;
     for (std::size_t i = 0; i < result.size();) {
         std::size_t length = CharLength(result, i);
-        if (length == 1) result[i] = static_cast<char>(transform(static_cast<unsigned char>(result[i])));
+        if (length == 1)
+            result[i] = static_cast<char>(transform(static_cast<unsigned char>(result[i])));
         i += length;
     }
     return result;

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// True when the byte starts a double-byte character (always false where code pages are single-byte).
+// True when the byte starts a double-byte character (always false where code pages are
+// single-byte).
 bool IsLeadByte(unsigned char byte);
 
 // Bytes of the character at text[offset]: 2 for a lead byte followed by a non-NUL byte, else 1.

@@ -39,8 +39,9 @@ constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
 
 [[noreturn]] void ThrowTooLarge() {
-    throw CToolException("the package would reach 4 GiB, more than the launcher can read; "
-                         "pack fewer or smaller files");
+    throw CToolException(
+        "the package would reach 4 GiB, more than the launcher can read; "
+        "pack fewer or smaller files");
 }
 
 [[noreturn]] void ThrowChanged(const SourceEntry& entry) {
@@ -128,7 +129,8 @@ void ArchiveWriter::AddFile(const SourceEntry& entry) {
         record.method = kMethodDeflated;
         record.flags |= kFlagMaximumCompression;
     }
-    record.versionNeeded = record.method == kMethodDeflated ? kVersionDeflateOrEncrypt : kVersionPlain;
+    record.versionNeeded =
+        record.method == kMethodDeflated ? kVersionDeflateOrEncrypt : kVersionPlain;
     if (encrypted) {
         record.flags |= kFlagEncrypted;
         record.versionNeeded = kVersionDeflateOrEncrypt;
@@ -137,8 +139,8 @@ void ArchiveWriter::AddFile(const SourceEntry& entry) {
     }
     if (dataBytes > kMax32) ThrowTooLarge();
     record.compressedBytes = static_cast<std::uint32_t>(dataBytes);
-    const std::uint64_t entryEnd = dataStart + (encrypted ? dataBytes - kEncryptionHeaderSize
-                                                          : dataBytes);
+    const std::uint64_t entryEnd =
+        dataStart + (encrypted ? dataBytes - kEncryptionHeaderSize : dataBytes);
     ArchiveOffset(entryEnd);
     output.Seek(static_cast<std::int64_t>(headerStart), CFile::begin);
     WriteLocalHeader(record);
@@ -212,7 +214,8 @@ void ArchiveWriter::EncryptInPlace(std::uint64_t headerStart, std::uint64_t data
     std::uint64_t position = headerStart + sizeof header;
     std::uint64_t leftBytes = dataBytes;
     while (leftBytes > 0) {
-        auto chunkBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(leftBytes, outBuffer.size()));
+        auto chunkBytes =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(leftBytes, outBuffer.size()));
         output.Seek(static_cast<std::int64_t>(position), CFile::begin);
         if (output.Read(outBuffer.data(), chunkBytes) != chunkBytes)
             throw CToolException("the package being written was cut short under us");

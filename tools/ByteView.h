@@ -9,7 +9,7 @@
 namespace sfxpack {
 
 class ByteView {
-  public:
+public:
     // `what` names the data in the message of a read past its end.
     ByteView(const std::string& bytes, std::string what) : bytes(bytes), what(std::move(what)) {}
 
@@ -43,7 +43,7 @@ class ByteView {
         throw CToolException(what + " is damaged: " + why);
     }
 
-  private:
+private:
     std::uint32_t Byte(std::uint64_t offset) const {
         return static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset)]);
     }

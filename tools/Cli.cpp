@@ -32,7 +32,8 @@ const char kUsage[] =
     "        --pid ID     package identifier; --new-pid makes a fresh one\n"
     "        --encrypt    protects every file with the password derived from the pid\n"
     "                     (implies --new-pid when no --pid is given)\n"
-    "        --icon FILE.ico  the package's icon: replaces the launcher's, every image of FILE.ico\n"
+    "        --icon FILE.ico  the package's icon: replaces the launcher's, every image of "
+    "FILE.ico\n"
     "        --version-info KEY=VALUE  (repeatable) the package's version information, replacing\n"
     "                     the launcher's; KEY is CompanyName, FileDescription, FileVersion,\n"
     "                     InternalName, LegalCopyright, OriginalFilename, ProductName,\n"
@@ -84,7 +85,8 @@ CreateOptions ParseCreate(Arguments& arguments) {
             std::size_t equals = pair.find('=');
             if (equals == std::string::npos)
                 throw CUsageException("--version-info needs KEY=VALUE, not \"" + pair + "\"");
-            options.resources.versionStrings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+            options.resources.versionStrings.emplace_back(pair.substr(0, equals),
+                                                          pair.substr(equals + 1));
         } else if (argument == "--wait-all") {
             options.waitForAll = true;
         } else if (argument == "--admin") {
@@ -92,7 +94,8 @@ CreateOptions ParseCreate(Arguments& arguments) {
         } else if (IsOption(argument)) {
             throw CUsageException("create does not know the option " + argument);
         } else if (haveSource) {
-            throw CUsageException("create takes one SOURCE_DIR; \"" + argument + "\" is one too many");
+            throw CUsageException("create takes one SOURCE_DIR; \"" + argument +
+                                  "\" is one too many");
         } else {
             options.sourceFolder = argument;
             haveSource = true;
@@ -105,7 +108,8 @@ CreateOptions ParseCreate(Arguments& arguments) {
     CheckResourceChanges(options.resources);
     if (options.pid && options.newPid)
         throw CUsageException("give either --pid ID or --new-pid, not both");
-    for (const std::string* text : {&options.title, &options.run, options.pid ? &*options.pid : nullptr}) {
+    for (const std::string* text :
+         {&options.title, &options.run, options.pid ? &*options.pid : nullptr}) {
         if (text == nullptr) continue;
         for (char c : *text)
             if (static_cast<unsigned char>(c) < 0x20)
@@ -138,7 +142,8 @@ PackageArguments ParsePackageCommand(const std::string& command, Arguments& argu
     }
     std::size_t wanted = wantsFolder ? 2 : 1;
     if (positional.size() != wanted)
-        throw CUsageException(command + (wantsFolder ? " needs PACKAGE.exe and DIR" : " needs one PACKAGE.exe"));
+        throw CUsageException(
+            command + (wantsFolder ? " needs PACKAGE.exe and DIR" : " needs one PACKAGE.exe"));
     parsed.packagePath = positional[0];
     if (wantsFolder) parsed.folder = positional[1];
     return parsed;
@@ -184,7 +189,8 @@ int RunCommandLine(const std::vector<std::string>& argumentList) {
     try {
         return Dispatch(arguments);
     } catch (const CUsageException& error) {
-        std::fprintf(stderr, "sfxpack: %s\nTry 'sfxpack --help'.\n", error.GetErrorMessage().c_str());
+        std::fprintf(stderr, "sfxpack: %s\nTry 'sfxpack --help'.\n",
+                     error.GetErrorMessage().c_str());
         return kExitUsage;
     } catch (const CException& error) {
         std::fprintf(stderr, "sfxpack: %s\n", error.GetErrorMessage().c_str());

@@ -44,10 +44,8 @@ std::string ReadStub(const std::string& stubPath) {
 // The padded image followed by the marker must hold its first marker, counting from the
 // search start, exactly where the data segment goes; anything earlier would be taken instead.
 void CheckMarkerPlacement(const std::string& paddedImage) {
-    std::string searched = paddedImage.substr(kSearchStartOffset) +
-                           DataSegmentMarker();
-    std::size_t found = searched.find(
-        DataSegmentMarker());
+    std::string searched = paddedImage.substr(kSearchStartOffset) + DataSegmentMarker();
+    std::size_t found = searched.find(DataSegmentMarker());
     std::size_t expected = paddedImage.size() - kSearchStartOffset;
     if (found != expected)
         throw CToolException("the stub holds the data segment marker 0B 0B AF AF 0B 0B at offset " +
@@ -134,7 +132,8 @@ CreateResult CreatePackage(const CreateOptions& options) {
     const std::string temporaryPath = TemporaryPathBeside(options.outPath);
     TemporaryFileGuard guard(temporaryPath);
     {
-        CFile output(temporaryPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
+        CFile output(temporaryPath,
+                     CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
         output.Write(image.data(), static_cast<std::uint32_t>(image.size()));
         output.Write(segmentHead.data(), static_cast<std::uint32_t>(segmentHead.size()));
         ArchiveWriter archive(output, password);

@@ -11,10 +11,10 @@ DosDateTime ToDosDateTime(platform::FileTime modified) {
         local = {2107, 12, 31, 23, 59, 58};
     }
     DosDateTime result;
-    result.time = static_cast<std::uint16_t>((local.hour << 11) | (local.minute << 5) |
-                                             (local.second / 2));
-    result.date = static_cast<std::uint16_t>(((local.year - 1980) << 9) | (local.month << 5) |
-                                             local.day);
+    result.time =
+        static_cast<std::uint16_t>((local.hour << 11) | (local.minute << 5) | (local.second / 2));
+    result.date =
+        static_cast<std::uint16_t>(((local.year - 1980) << 9) | (local.month << 5) | local.day);
     return result;
 }
 

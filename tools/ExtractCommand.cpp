@@ -28,7 +28,7 @@ bool MakeFolders(const std::string& folder) {
 
 // Works inside a folder for its lifetime and returns to where it was.
 class CurrentFolderScope {
-  public:
+public:
     explicit CurrentFolderScope(const std::string& folder) {
         if (!platform::GetCurrentFolder(previous) || !platform::SetCurrentFolder(folder))
             throw CToolException("cannot work in " + folder + ": " +
@@ -38,7 +38,7 @@ class CurrentFolderScope {
     CurrentFolderScope(const CurrentFolderScope&) = delete;
     CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
 
-  private:
+private:
     std::string previous;
 };
 

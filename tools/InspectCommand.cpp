@@ -39,7 +39,8 @@ void PrintJson(const PackageView& view, const ArchiveListing& listing,
     JsonObject report;
     std::optional<std::int64_t> markerOffset, bytesBefore;
     if (view.markerOffset) markerOffset = static_cast<std::int64_t>(*view.markerOffset);
-    if (listing.bytesBeforeArchive) bytesBefore = static_cast<std::int64_t>(*listing.bytesBeforeArchive);
+    if (listing.bytesBeforeArchive)
+        bytesBefore = static_cast<std::int64_t>(*listing.bytesBeforeArchive);
     std::optional<std::int64_t> prog;
     if (view.prog) prog = *view.prog;
     report.Number("marker_offset", markerOffset)
@@ -69,25 +70,29 @@ void PrintText(const std::string& packagePath, const PackageView& view,
     if (view.markerOffset)
         std::printf("marker:               at offset %" PRIu64 "\n", *view.markerOffset);
     else
-        std::printf("marker:               none in the search window (\"Data segment not found.\")\n");
+        std::printf(
+            "marker:               none in the search window (\"Data segment not found.\")\n");
     std::printf("block length:         %" PRIu32 " bytes\n", view.blockLength);
-    std::printf("configuration block:  %s%s%s\n", view.wellFormed ? "well formed" : "NOT well formed",
-                view.error.empty() ? "" : ": ", view.error.c_str());
+    std::printf("configuration block:  %s%s%s\n",
+                view.wellFormed ? "well formed" : "NOT well formed", view.error.empty() ? "" : ": ",
+                view.error.c_str());
     std::printf("%s%s", view.config.c_str(),
                 view.config.empty() || view.config.back() == '\n' ? "" : "\n");
     std::printf("as the launcher reads it:\n");
     std::printf("  Title   \"%s\" (caption \"%s\")\n", view.title.c_str(), view.Caption().c_str());
-    std::printf("  Run     \"%s\"%s\n", view.run.c_str(), view.run.empty() ? " (nothing is started)" : "");
+    std::printf("  Run     \"%s\"%s\n", view.run.c_str(),
+                view.run.empty() ? " (nothing is started)" : "");
     if (view.prog)
         std::printf("  Prog    %d\n", *view.prog);
     else
         std::printf("  Prog    absent\n");
     std::printf("  popup   %s\n", view.PopupShown() ? "shown (unless /S)" : "hidden");
-    std::printf("  UsePW   %d%s\n", view.usePw, view.usePw ? " (the password is given to the reader)" : "");
+    std::printf("  UsePW   %d%s\n", view.usePw,
+                view.usePw ? " (the password is given to the reader)" : "");
     std::printf("  pid     %s\n", view.pid ? view.pid->c_str() : "absent");
     std::printf("  password %s\n", view.password ? view.password->c_str() : "none");
     std::printf("  Wait    %s\n", view.waitForAll ? "all (the program and every process it starts)"
-                                                   : "the program alone");
+                                                  : "the program alone");
     PrintResourceText(resources);
     if (!listing.bytesBeforeArchive) {
         std::printf("archive:              does not open: %s\n",

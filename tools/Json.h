@@ -14,11 +14,15 @@ std::string JsonString(const std::string& text);
 class JsonObject {
 public:
     JsonObject& Raw(const std::string& key, const std::string& json);
-    JsonObject& Text(const std::string& key, const std::string& text) { return Raw(key, JsonString(text)); }
+    JsonObject& Text(const std::string& key, const std::string& text) {
+        return Raw(key, JsonString(text));
+    }
     JsonObject& Text(const std::string& key, const std::optional<std::string>& text);
     JsonObject& Number(const std::string& key, std::int64_t value);
     JsonObject& Number(const std::string& key, const std::optional<std::int64_t>& value);
-    JsonObject& Bool(const std::string& key, bool value) { return Raw(key, value ? "true" : "false"); }
+    JsonObject& Bool(const std::string& key, bool value) {
+        return Raw(key, value ? "true" : "false");
+    }
     std::string Finish() const { return "{" + body + "}"; }
 
 private:

@@ -11,7 +11,7 @@
 namespace sfxpack {
 
 class PeImage {
-  public:
+public:
     // Checks the headers and the section table; throws CToolException naming `what` when the
     // bytes are not a PE image sfxpack can rewrite.
     PeImage(std::string bytes, std::string what);
@@ -25,7 +25,7 @@ class PeImage {
     // the data directory entries and the checksum are updated; every other byte stays.
     void ReplaceResources(const ResourceTable& table);
 
-  private:
+private:
     struct Section {
         std::string header;  // the 40 bytes of its section table entry
         std::uint32_t virtualSize = 0, rva = 0, rawSize = 0, rawOffset = 0;

@@ -31,7 +31,7 @@ struct TableEntry {
 };
 
 class DirectoryReader {
-  public:
+public:
     DirectoryReader(const std::string& section,
                     const std::function<std::string(std::uint32_t, std::uint32_t)>& dataAt)
         : view(section, "the image's resource directory"), dataAt(dataAt) {}
@@ -56,7 +56,7 @@ class DirectoryReader {
         return table;
     }
 
-  private:
+private:
     std::uint32_t Subdirectory(const TableEntry& entry) const {
         if (!(entry.target & kHighBit)) view.Fail("a type or name entry holds no table");
         return entry.target & ~kHighBit;

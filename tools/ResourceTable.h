@@ -38,7 +38,7 @@ struct Resource {
 };
 
 class ResourceTable {
-  public:
+public:
     std::vector<Resource>& Entries() { return entries; }
     const std::vector<Resource>& Entries() const { return entries; }
 
@@ -49,7 +49,7 @@ class ResourceTable {
     // Replaces the resource with the same type, name and language, or adds it.
     void Put(Resource resource);
 
-  private:
+private:
     std::vector<Resource> entries;
 };
 

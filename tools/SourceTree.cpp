@@ -59,26 +59,28 @@ public:
                                      "; rename it before packing");
             std::string itemPath = folderPath + platform::kPathSeparator + item.name;
             switch (item.type) {
-            case platform::ItemType::special:
-                // Reading a FIFO would wait for a writer for ever; sockets and devices hold no
-                // file.
-                throw CToolException("\"" + name +
-                                     "\" is a FIFO, socket or device, not a file; remove it from "
-                                     "the source folder");
-            case platform::ItemType::dangling:
-                throw CToolException("the link \"" + name +
-                                     "\" leads nowhere (its target is missing, or links loop); "
-                                     "remove it from the source folder");
-            case platform::ItemType::folder:
-                Walk(itemPath, FolderToEnter(item, name, itemPath), name + "/", depth + 1, &item);
-                break;
-            case platform::ItemType::file:
-                if (item.sizeBytes > kMaxFileBytes)
-                    throw CToolException("file \"" + name +
-                                         "\" is 4 GiB or larger, which a package cannot hold; "
-                                         "leave it out or split it");
-                Add(item, name, itemPath);  // a link to a file packs that file's content
-                break;
+                case platform::ItemType::special:
+                    // Reading a FIFO would wait for a writer for ever; sockets and devices hold no
+                    // file.
+                    throw CToolException(
+                        "\"" + name +
+                        "\" is a FIFO, socket or device, not a file; remove it from "
+                        "the source folder");
+                case platform::ItemType::dangling:
+                    throw CToolException("the link \"" + name +
+                                         "\" leads nowhere (its target is missing, or links loop); "
+                                         "remove it from the source folder");
+                case platform::ItemType::folder:
+                    Walk(itemPath, FolderToEnter(item, name, itemPath), name + "/", depth + 1,
+                         &item);
+                    break;
+                case platform::ItemType::file:
+                    if (item.sizeBytes > kMaxFileBytes)
+                        throw CToolException("file \"" + name +
+                                             "\" is 4 GiB or larger, which a package cannot hold; "
+                                             "leave it out or split it");
+                    Add(item, name, itemPath);  // a link to a file packs that file's content
+                    break;
             }
         }
         openFolders.pop_back();

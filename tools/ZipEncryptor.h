@@ -18,8 +18,7 @@ public:
 
     // Builds the encrypted header: 11 secure random bytes, then the check byte (the high byte of
     // the entry's CRC-32). Throws CToolException when the random source fails.
-    void MakeHeader(std::uint32_t crc32,
-                    unsigned char (&header)[zipformat::kEncryptionHeaderSize]);
+    void MakeHeader(std::uint32_t crc32, unsigned char (&header)[zipformat::kEncryptionHeaderSize]);
 
 private:
     CZipCrypto crypto;

@@ -73,7 +73,7 @@ struct NameToken {
 };
 
 class CXmlReader {
-  public:
+public:
     static constexpr int kSegmentBits = 16;
     static constexpr int kSegmentRecords = 1 << kSegmentBits;  // 65,536 records per segment
 
@@ -108,7 +108,7 @@ class CXmlReader {
     // reference may look at the bytes that follow it, up to the terminating NUL).
     static std::string DecodeText(const char* text, int length);
 
-  private:
+private:
     struct OpenElement {
         XmlNode node;
         int position;

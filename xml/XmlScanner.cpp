@@ -89,11 +89,11 @@ const char* ClosingDelimiter(int type) {
 }
 
 class MarkupScanner {
-  public:
+public:
     MarkupScanner(const std::string& document, NameToken& token);
     void Scan(XmlNode& node);
 
-  private:
+private:
     enum class Mode {
         kStart,
         kWhiteSpace,

@@ -5,7 +5,7 @@
 #include <string>
 
 class CZipAbstractFile {
-  public:
+public:
     enum SeekOrigin { begin = 0, current = 1, end = 2 };
 
     virtual ~CZipAbstractFile() = default;

@@ -17,7 +17,7 @@
 #include "zip/ZipStorage.h"
 
 class CZipArchive {
-  public:
+public:
     // Only the reading modes: this reader neither creates nor updates archives.
     enum OpenMode { ModeOpen = 0, ModeOpenReadOnly = 1 };
     enum CloseMode { afterNothing = 0, afterException = 1, afterExceptionWrite = 2 };
@@ -75,7 +75,7 @@ class CZipArchive {
     // Raises the cause (mapped from a zlib result when fromZlib) naming the archive file.
     [[noreturn]] void ThrowArchiveError(int cause, bool fromZlib = false) const;
 
-  private:
+private:
     // The part of the target path that comes from the entry (or the new name).
     std::string EntryRelativePath(const std::string& entryName, bool fullPath,
                                   const std::string& newName) const;

@@ -6,7 +6,7 @@
 #include <vector>
 
 class CZipAutoBuffer {
-  public:
+public:
     CZipAutoBuffer() = default;
     explicit CZipAutoBuffer(std::uint32_t size, bool zero = false) { Allocate(size, zero); }
     virtual ~CZipAutoBuffer() = default;
@@ -35,6 +35,6 @@ class CZipAutoBuffer {
     std::uint32_t GetSize() const { return static_cast<std::uint32_t>(bytes.size()); }
     bool IsAllocated() const { return !bytes.empty(); }
 
-  private:
+private:
     std::vector<char> bytes;
 };

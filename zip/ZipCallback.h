@@ -13,7 +13,7 @@ enum CallbackType {
 constexpr int kCallbackKindCount = 11;
 
 class CZipCallback {
-  public:
+public:
     virtual ~CZipCallback() = default;
     // Called after each block of n bytes; false asks the archive to stop.
     virtual bool OnProgress(std::uint32_t n) = 0;
@@ -22,7 +22,7 @@ class CZipCallback {
 };
 
 class CZipActionCallback : public CZipCallback {
-  public:
+public:
     virtual void BeginEntry(const std::string& name, const std::string& target) {
         entryName = name;
         targetPath = target;
@@ -44,7 +44,7 @@ class CZipActionCallback : public CZipCallback {
 
 // At most one callback per kind; the callbacks are not owned.
 class CZipClbckStrg {
-  public:
+public:
     // Stores the callback for every kind bit set in kinds, or removes those kinds for none.
     void Set(CZipActionCallback* callback, int kinds) {
         for (int bit = 0; bit < kCallbackKindCount; ++bit)
@@ -56,6 +56,6 @@ class CZipClbckStrg {
         return nullptr;
     }
 
-  private:
+private:
     std::array<CZipActionCallback*, kCallbackKindCount> callbacks{};
 };

@@ -11,7 +11,7 @@
 class CZipStorage;
 
 class CZipCentralDir {
-  public:
+public:
     static constexpr std::uint32_t kSearchBufferSize = 32768;
 
     CZipCentralDir() = default;
@@ -44,7 +44,7 @@ class CZipCentralDir {
     // Entry names read from the archive become UTF-8 with "\" separators (zip/ZipEntryName.h).
     static void ConvertEntryName(CZipFileHeader& header);
 
-  private:
+private:
     void ReadHeaders();
     void SortHeaders();
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class CZipCrypto {
-  public:
+public:
     CZipCrypto() : crcTable(get_crc_table()) {}
 
     // The published initial key values, then every password byte fed through the update.
@@ -54,7 +54,7 @@ class CZipCrypto {
         return keys[0] == other.keys[0] && keys[1] == other.keys[1] && keys[2] == other.keys[2];
     }
 
-  private:
+private:
     using ByteStep = void (*)(const z_crc_t*, std::uint32_t&, std::uint32_t&, std::uint32_t&,
                               unsigned char&);
 

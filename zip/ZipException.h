@@ -6,7 +6,7 @@
 #include "platform/Exception.h"
 
 class CZipException : public CException {
-  public:
+public:
     enum Cause {
         generic = 100,
         badZipFile = 101,

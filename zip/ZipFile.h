@@ -6,7 +6,7 @@
 #include "zip/ZipAbstractFile.h"
 
 class CZipFile : public CZipAbstractFile {
-  public:
+public:
     CZipFile() = default;
     // Opens or throws CFileException.
     CZipFile(const std::string& path, unsigned openFlags);
@@ -25,6 +25,6 @@ class CZipFile : public CZipAbstractFile {
     void Write(const void* buffer, std::uint32_t count) override { file.Write(buffer, count); }
     bool IsClosed() const override { return !file.IsOpen(); }
 
-  private:
+private:
     CFile file;
 };

@@ -82,8 +82,8 @@ bool CZipFileHeader::ReadLocal(CZipStorage& storage, std::uint16_t& localExtraLe
     std::uint16_t localMethod = Read16(record + field::kMethodOffset);
     std::uint16_t nameLength = Read16(record + field::kNameLengthOffset);
     localExtraLength = Read16(record + field::kExtraLengthOffset);
-    if (!zipbytes::HasSignature(record, field::kSignature) ||
-        (localFlags & 0xF) != (flags & 0xF) || localMethod != method ||
+    if (!zipbytes::HasSignature(record, field::kSignature) || (localFlags & 0xF) != (flags & 0xF) ||
+        localMethod != method ||
         (method != zipformat::kMethodStored && method != zipformat::kMethodDeflated) ||
         nameLength != storedNameLength)
         return false;

@@ -10,7 +10,7 @@
 class CZipStorage;
 
 class CZipFileHeader {
-  public:
+public:
     // Attributes given to entries of systems without a converter.
     static constexpr std::uint32_t kDefaultFileAttributes = 0x81A40020;
     static constexpr std::uint32_t kDefaultFolderAttributes = 0x41FF0010;

@@ -8,7 +8,7 @@
 #include "zip/ZipAutoBuffer.h"
 
 class CZipInternalInfo {
-  public:
+public:
     static constexpr std::uint32_t kInputBufferSize = 65536;
 
     CZipInternalInfo() : stream() {}

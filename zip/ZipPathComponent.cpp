@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 
-
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -4,7 +4,7 @@
 #include <string>
 
 class CZipPathComponent {
-  public:
+public:
     CZipPathComponent() = default;
     explicit CZipPathComponent(const std::string& path) { SplitPath(path); }
     virtual ~CZipPathComponent() = default;
@@ -29,7 +29,7 @@ class CZipPathComponent {
     // (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any case, with or without an extension).
     static bool StaysInsideFolder(const std::string& relativePath);
 
-  private:
+private:
     std::string folder;
     std::string title;
     std::string extension;

@@ -7,7 +7,7 @@
 #include <vector>
 
 class CZipPtrList {
-  public:
+public:
     // zlib's allocation hooks; the opaque value is the list.
     static voidpf Allocate(voidpf list, uInt items, uInt size);
     static void Free(voidpf list, voidpf block);
@@ -15,6 +15,6 @@ class CZipPtrList {
     void FreeAll() { blocks.clear(); }
     bool IsEmpty() const { return blocks.empty(); }
 
-  private:
+private:
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
 };

@@ -144,7 +144,8 @@ void CZipReadAhead::Work() {
             bytesLeft -= ringCount;
             ++produced;
             finished = ringFailure || bytesLeft == 0;
-            if (readerWaiting && (finished || produced - taken >= kWakeBlocks)) changed.notify_all();
+            if (readerWaiting && (finished || produced - taken >= kWakeBlocks))
+                changed.notify_all();
         }
         if (fillNext) {
             if (nextFailure) {

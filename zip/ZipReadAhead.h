@@ -27,7 +27,7 @@ class CZipStorage;
 // it stopped; any other entry drops them. The cells are a queue: while the caller uses the
 // current entry's cells, those it has passed already take the next entry's data.
 class CZipReadAhead {
-  public:
+public:
     static constexpr std::uint32_t kSlotCount = 8;
     // A waiting side is woken once this many blocks are ready (or free), not for every block:
     // under Wine every wake-up is a round trip to the server.
@@ -66,7 +66,7 @@ class CZipReadAhead {
     // Stops and drops the next entry's data too: the archive file is closed.
     void Discard();
 
-  private:
+private:
     struct Slot {
         CZipAutoBuffer bytes;
         std::uint32_t count = 0;
@@ -76,8 +76,8 @@ class CZipReadAhead {
     // a whole block but the entry's last.
     struct NextEntry {
         bool active = false;
-        EntryData entry;      // as given to Start
-        CZipCrypto keys;      // after the bytes decrypted so far
+        EntryData entry;  // as given to Start
+        CZipCrypto keys;  // after the bytes decrypted so far
         std::uint32_t filled = 0;
         std::exception_ptr failure;  // reading at filled failed; nothing follows
     };

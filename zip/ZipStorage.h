@@ -9,7 +9,7 @@
 #include "zip/ZipFile.h"
 
 class CZipStorage {
-  public:
+public:
     enum VolumeMode {
         singleVolume = 0,
         removableVolumes = 1,
@@ -46,7 +46,7 @@ class CZipStorage {
 
     [[noreturn]] void ThrowError(int cause) const;
 
-  private:
+private:
     CZipFile archiveFile;
     CZipAbstractFile* fileInUse = nullptr;
     int volumeMode = singleVolume;

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <vector>
 
-
 #include "platform/FileSystem.h"
 #include "platform/posix/NativePath.h"
 
@@ -35,7 +34,8 @@ std::uint32_t ReadAttributes(const std::string& path) {
     if (S_ISDIR(info.st_mode)) attributes |= kAttributeDirectory;
     if (!(info.st_mode & S_IWUSR)) attributes |= kAttributeReadOnly;
     if (IsDotName(native)) attributes |= kAttributeHidden;
-    if (attributes == 0) attributes = S_ISDIR(info.st_mode) ? kAttributeDirectory : kAttributeArchive;
+    if (attributes == 0)
+        attributes = S_ISDIR(info.st_mode) ? kAttributeDirectory : kAttributeArchive;
     return attributes;
 }
 

@@ -25,7 +25,8 @@ bool CFile::TryOpen(const std::string& filePath, unsigned flags, std::uint32_t* 
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
     }
-    platform::FileHandle opened(::open(platform::NativePath(filePath).c_str(), oflags | O_CLOEXEC, 0644));
+    platform::FileHandle opened(
+        ::open(platform::NativePath(filePath).c_str(), oflags | O_CLOEXEC, 0644));
     if (opened) {
         // Directories open for reading on POSIX; Windows refuses them, and so do we.
         struct stat info;

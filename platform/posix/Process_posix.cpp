@@ -60,8 +60,8 @@ CProcess::~CProcess() {
     if (state->pid > 0 && !state->ended) ::waitpid(state->pid, &state->status, WNOHANG);
 }
 
-std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder,
-                              int, WaitScope scope) {
+std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder, int,
+                              WaitScope scope) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments[0].empty()) return ENOENT;
     arguments[0] = NativePath(arguments[0]);

@@ -27,7 +27,8 @@ struct DialogProcedure {
         std::intptr_t result = dialog->OnMessage(message, wParam, lParam, handled);
         if (!handled) return FALSE;
         // Messages that return a value directly rather than through DWLP_MSGRESULT.
-        if (message == WM_QUERYDRAGICON || message == WM_CTLCOLORDLG || message == WM_CTLCOLORSTATIC)
+        if (message == WM_QUERYDRAGICON || message == WM_CTLCOLORDLG ||
+            message == WM_CTLCOLORSTATIC)
             return static_cast<INT_PTR>(result);
         SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
         return TRUE;

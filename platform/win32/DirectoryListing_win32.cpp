@@ -37,9 +37,9 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryItem>& items) {
 
 std::string ResolvedPath(const std::string& path) {
     // Backup semantics let a folder be opened; no access is asked for, only the handle's name.
-    const KernelHandle handle(
-        CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const KernelHandle handle(CreateFileW(
+        SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return {};
     WideString resolved(MAX_PATH, L'\0');
     for (;;) {

@@ -14,21 +14,26 @@
 
 namespace platform {
 
-std::uint32_t ReadAttributes(const std::string& path) { return GetFileAttributesW(SystemPath(path).c_str()); }
+std::uint32_t ReadAttributes(const std::string& path) {
+    return GetFileAttributesW(SystemPath(path).c_str());
+}
 
 bool WriteAttributes(const std::string& path, std::uint32_t attributes) {
     return SetFileAttributesW(SystemPath(path).c_str(), attributes) != 0;
 }
 
-bool MakeFolder(const std::string& path) { return CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0; }
-bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(SystemPath(path).c_str()) != 0; }
+bool MakeFolder(const std::string& path) {
+    return CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
+}
+bool RemoveFolder(const std::string& path) {
+    return RemoveDirectoryW(SystemPath(path).c_str()) != 0;
+}
 bool RemoveFile(const std::string& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
 
 int RecycleFile(const std::string& path) {
     // The shell library is large and only this call needs it: it is loaded here, from the system
     // folder, so that programs that never recycle (the launcher) do not load it at start.
-    const ModuleHandle shell(
-        LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    const ModuleHandle shell(LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     if (!shell) return static_cast<int>(GetLastError());
     using FileOperation = int(WINAPI*)(LPSHFILEOPSTRUCTW);
     // Through void(*)(): the one function pointer type GCC lets any other be cast from.
@@ -107,7 +112,8 @@ std::string TempFolder() {
 std::string ModulePath() {
     WideString buffer(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return {};
         // A full buffer means the path was cut: grow and ask again.
         if (length < buffer.size()) {

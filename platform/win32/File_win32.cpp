@@ -75,13 +75,15 @@ void CFile::Flush() {
 
 std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
     DWORD done = 0;
-    if (!ReadFile(ToHandle(handle.get()), buffer, count, &done, nullptr)) ThrowLastError("ReadFile");
+    if (!ReadFile(ToHandle(handle.get()), buffer, count, &done, nullptr))
+        ThrowLastError("ReadFile");
     return done;
 }
 
 void CFile::Write(const void* buffer, std::uint32_t count) {
     DWORD done = 0;
-    if (!WriteFile(ToHandle(handle.get()), buffer, count, &done, nullptr)) ThrowLastError("WriteFile");
+    if (!WriteFile(ToHandle(handle.get()), buffer, count, &done, nullptr))
+        ThrowLastError("WriteFile");
     // A short write without an error means the disk is full.
     if (done != count) throw CFileException(ERROR_DISK_FULL, path, "WriteFile");
 }

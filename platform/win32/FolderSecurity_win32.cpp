@@ -49,7 +49,7 @@ bool WellKnownSid(WELL_KNOWN_SID_TYPE type, SidBytes& sid) {
 // A self-contained descriptor for a new private folder: its access list and the parts that the
 // descriptor points into live as long as this object.
 class PrivateDescriptor {
-  public:
+public:
     bool Build() {
         sids.resize(3);
         if (!ReadUserSid(sids[0]) || !WellKnownSid(WinLocalSystemSid, sids[1]) ||
@@ -73,7 +73,7 @@ class PrivateDescriptor {
     }
     SECURITY_DESCRIPTOR* Get() { return &descriptor; }
 
-  private:
+private:
     std::vector<SidBytes> sids;
     std::vector<unsigned char> aclBytes;
     SECURITY_DESCRIPTOR descriptor{};

@@ -11,7 +11,7 @@
 namespace platform {
 
 class CProcessJob {
-  public:
+public:
     CProcessJob();
     ~CProcessJob();
     CProcessJob(const CProcessJob&) = delete;
@@ -23,7 +23,7 @@ class CProcessJob {
     // Signalled once no process of the job is left; valid only after Adopt succeeded.
     HANDLE EmptiedEvent() const { return emptied.get(); }
 
-  private:
+private:
     void WatchCompletions();
 
     NullKernelHandle job;

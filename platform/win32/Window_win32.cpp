@@ -22,7 +22,8 @@ void SetWindowTextOf(WindowHandle window, const std::string& text) {
 void ShowWindowHidden(WindowHandle window) { ShowWindow(ToWindow(window), SW_HIDE); }
 
 void SendProgressRange32(WindowHandle bar, std::int32_t low, std::int32_t high) {
-    SendMessageW(ToWindow(bar), PBM_SETRANGE32, static_cast<WPARAM>(low), static_cast<LPARAM>(high));
+    SendMessageW(ToWindow(bar), PBM_SETRANGE32, static_cast<WPARAM>(low),
+                 static_cast<LPARAM>(high));
 }
 
 void SendProgressRange(WindowHandle bar, std::uint16_t low, std::uint16_t high) {

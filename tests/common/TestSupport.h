@@ -11,9 +11,9 @@ namespace testsupport {
 
 // Paths in the form the running platform reads ("Z:\..." under Wine).
 std::string FixturePath(const std::string& name);  // build/fixtures, made by real tools
-std::string CorpusPath(const std::string& name);    // tests/corpus, third-party archives
-std::string BinPath(const std::string& name);       // the tree's bin folder
-std::string SourcePath(const std::string& name);    // the checkout
+std::string CorpusPath(const std::string& name);   // tests/corpus, third-party archives
+std::string BinPath(const std::string& name);      // the tree's bin folder
+std::string SourcePath(const std::string& name);   // the checkout
 // Joins with the platform's separator.
 std::string Join(const std::string& folder, const std::string& name);
 // A host path as the portable core writes paths: backslashes, and a form that passes the

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "common/TestSupport.h"
 #include "LauncherTestSupport.h"
-#include "package/DataSegment.h"
+#include "common/TestSupport.h"
 #include "launcher/SFEFileExtractor.h"
+#include "package/DataSegment.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string Package(std::size_t imageBytes, std::uint32_t blockLength, const std
 const std::string kBlock = "<VQ_ZCD>\r\n<Prog>0</Prog>\r\n</VQ_ZCD>\r\n";
 
 class DataSegmentTest : public ::testing::Test {
-  protected:
+protected:
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = scratch / name;
         testsupport::WriteWholeFile(path, bytes);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "LauncherTestSupport.h"
 #include "common/TestSupport.h"
 #include "launcher/LauncherApp.h"
 #include "launcher/RunFailure.h"
-#include "LauncherTestSupport.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/Application.h"
 #include "zip/ZipCallback.h"
@@ -40,9 +40,10 @@ public:
     void EndEntry() override {
         std::error_code error;
         const std::filesystem::path target = NativeForm(targetPath);
-        const bool complete = entryTotal == 0 && std::filesystem::is_directory(target, error)
-                                  ? true
-                                  : std::filesystem::file_size(target, error) == entryTotal && !error;
+        const bool complete =
+            entryTotal == 0 && std::filesystem::is_directory(target, error)
+                ? true
+                : std::filesystem::file_size(target, error) == entryTotal && !error;
         ended.push_back({entryName, entryDone, complete});
     }
     static std::string NativeForm(std::string path) {
@@ -111,7 +112,7 @@ protected:
 
 TEST_F(ExtractionRunTest, EmptyRunExtractsEverythingThenDeletesIt) {
     RunPackage(Block("<Title>t</Title>\r\n<Prog>0</Prog>\r\n"),
-                         FixtureArchive("infozip-plain.zip"));
+               FixtureArchive("infozip-plain.zip"));
     // Folder entries end too, with nothing written; every file was complete when it ended.
     EXPECT_EQ(EndedNames(), (std::vector<std::string>{"readme.txt", "docs\\", "docs\\numbers.txt",
                                                       "empty\\", "setup.exe"}));
@@ -147,7 +148,7 @@ TEST_F(ExtractionRunTest, PasswordOnlyWhenUsePwAsksAndThePidIsRight) {
         // setup.exe is no program: had it been extracted, its start would fail with a system
         // error code as exit code. Not extracted, the run ends at the first entry.
         RunPackage(Block("<Run>setup.exe</Run>\r\n" + children),
-                             FixtureArchive("infozip-protected.zip"));
+                   FixtureArchive("infozip-protected.zip"));
         if (c.extracted) {
             EXPECT_EQ(callback.bytesWritten, allBytes);
             EXPECT_NE(exitCode, 0);
@@ -171,7 +172,7 @@ TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysSoThroughTheExitCode
         callback = RecordingCallback();
         exitCode = -1;
         RunPackage(Block(std::string("<Run>") + run + "</Run>\r\n"),
-                             FixtureArchive("infozip-plain.zip"));
+                   FixtureArchive("infozip-plain.zip"));
         EXPECT_EQ(callback.ended.size(), 5u);
         // "empty" is a folder: it exists, but starting it fails and reports the system's error.
         if (std::string(run) == "empty")
@@ -191,7 +192,7 @@ TEST_F(ExtractionRunTest, ProgramGetsQuotedArgumentsSourceLastAndItsExitCodeIsKe
     RecordingLauncherApp launcher({"Z:\\somewhere\\package.exe", record, "7", "/S", "a b"});
     launcher.targetRoot = CorePath(scratch.Path());
     RunPackage(Block(std::string("<Run>..\\") + kRecorderProgram + "</Run>\r\n"),
-                         FixtureArchive("infozip-plain.zip"));
+               FixtureArchive("infozip-plain.zip"));
     EXPECT_EQ(exitCode, 7);
     EXPECT_TRUE(launcher.ui.shown.empty());
 
@@ -201,9 +202,9 @@ TEST_F(ExtractionRunTest, ProgramGetsQuotedArgumentsSourceLastAndItsExitCodeIsKe
     ASSERT_EQ(recorded.size(), 7u);
 #ifdef _WIN32
     // Every launcher argument but element 0, quoted, then the source argument, one space each.
-    EXPECT_EQ(recorded[0], "\"" + scratch.Path() + "\\vq_ext_temp_0\\..\\" + kRecorderProgram + "\" \"" +
-                               record + "\" \"7\" \"/S\" \"a b\" \"SFXSOURCE:" + packagePath +
-                               "\" ");
+    EXPECT_EQ(recorded[0], "\"" + scratch.Path() + "\\vq_ext_temp_0\\..\\" + kRecorderProgram +
+                               "\" \"" + record +
+                               "\" \"7\" \"/S\" \"a b\" \"SFXSOURCE:" + packagePath + "\" ");
 #endif
     // The program runs in the extraction folder, which the run then deleted.
     EXPECT_EQ(recorded[1], scratch / "vq_ext_temp_0");
@@ -221,8 +222,9 @@ TEST_F(ExtractionRunTest, ArchiveThatCannotBeOpenedIsReportedAndLeavesNoFolder) 
         std::string archive, message;
     } cases[] = {
         {damaged, "Damaged or not a zip file"},
-        {"", "The central directory was not found in the archive (or you were trying to open "
-             "not the last disk of a multi-disk archive)"},
+        {"",
+         "The central directory was not found in the archive (or you were trying to open "
+         "not the last disk of a multi-disk archive)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -247,12 +249,10 @@ TEST_F(ExtractionRunTest, CancelledRunExtractsNothingMoreStartsNothingAndSaysSo)
         app.ui.shown.clear();
         cancelFlag = duringExtraction ? 0 : 1;
         if (duringExtraction) callback.cancelOnFirstBlock = &cancelFlag;
-        RunPackage(Block("<Run>setup.exe</Run>\r\n"),
-                             FixtureArchive("infozip-plain.zip"));
+        RunPackage(Block("<Run>setup.exe</Run>\r\n"), FixtureArchive("infozip-plain.zip"));
         // Cancelled in the first file's first block, that entry is the last one tried.
-        EXPECT_EQ(EndedNames(),
-                  duringExtraction ? std::vector<std::string>{"readme.txt"}
-                                   : std::vector<std::string>{});
+        EXPECT_EQ(EndedNames(), duringExtraction ? std::vector<std::string>{"readme.txt"}
+                                                 : std::vector<std::string>{});
         EXPECT_EQ(exitCode, kExitCancelled);  // setup.exe, no program, was never tried
         ASSERT_EQ(app.ui.shown.size(), 1u);
         EXPECT_EQ(app.ui.shown[0].text, "Extraction Cancelled");
@@ -272,8 +272,8 @@ TEST_F(ExtractionRunTest, ProgramWhoseEntryFailedIsNotStarted) {
     for (const Case& c : {Case{"py-deflated.zip", true}, Case{"bad-crc.zip", false}}) {
         SCOPED_TRACE(c.archive);
         exitCode = -1;
-        const std::string archive =
-            testsupport::ReadWholeFile(testsupport::Join(testsupport::FixturePath("zip"), c.archive));
+        const std::string archive = testsupport::ReadWholeFile(
+            testsupport::Join(testsupport::FixturePath("zip"), c.archive));
         RunPackage(Block("<Run>hello.txt</Run>\r\n"), archive);
         if (c.startTried) {
             EXPECT_NE(exitCode, 0);
@@ -304,8 +304,8 @@ TEST_F(ExtractionRunTest, DamagedEntryEndsTheExtractionBeforeAnyLaterEntry) {
 }
 
 TEST_F(ExtractionRunTest, PackageWithoutDataSegmentIsCorrupt) {
-    testsupport::WriteWholeFile(packagePath, std::string(100000, 'I') +
-                                                 FixtureArchive("infozip-plain.zip"));
+    testsupport::WriteWholeFile(packagePath,
+                                std::string(100000, 'I') + FixtureArchive("infozip-plain.zip"));
     CSFEFileExtractor driver(packagePath);
     driver.callback = &callback;
     exitCode = driver.ExtractAndRun();

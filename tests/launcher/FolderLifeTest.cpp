@@ -101,7 +101,7 @@ TEST(LandsOnRunLock, MatchesTheLockFileInEveryFormTheFileSystemTakesForIt) {
 // A view that looks at the folder when the run hides it, just before the program starts, and
 // can end the session there.
 class InspectingView : public IRunView {
-  public:
+public:
     void SetCaption(const std::string&) override {}
     void SetProgressRange(std::uint64_t) override {}
     void Hide() override {
@@ -127,7 +127,7 @@ class InspectingView : public IRunView {
 };
 
 class FolderLifeRunTest : public ::testing::Test {
-  protected:
+protected:
     int RunWith(InspectingView& view) {
         const std::string recorder = scratch / testsupport::kRecorderProgram;
         fs::copy_file(testsupport::BinPath(testsupport::kRecorderProgram), recorder);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "LauncherTestSupport.h"
 #include "common/TestSupport.h"
 #include "launcher/LauncherApp.h"
 #include "launcher/RunFailure.h"
-#include "LauncherTestSupport.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/FileSystem.h"
 
@@ -28,12 +28,12 @@ TEST(FindArgumentTest, FirstArgumentContainingTheSwitchInUpperCase) {
         const char* expected;
     } cases[] = {
         {{"setup.exe", "/T:C:\\Out"}, "/T:", "/T:C:\\Out"},
-        {{"setup.exe", "/t:C:\\Out"}, "/T:", "/t:C:\\Out"},    // argument compared in upper case
-        {{"setup.exe", "/T:C:\\Out"}, "/t:", "/T:C:\\Out"},    // switch compared in upper case
-        {{"setup.exe", "x/T:C:\\Out"}, "/T:", "x/T:C:\\Out"},  // found anywhere inside
-        {{"setup.exe", "/T:C:/Setup"}, "/S", "/T:C:/Setup"},   // "/S" inside "/SETUP"
+        {{"setup.exe", "/t:C:\\Out"}, "/T:", "/t:C:\\Out"},       // argument compared in upper case
+        {{"setup.exe", "/T:C:\\Out"}, "/t:", "/T:C:\\Out"},       // switch compared in upper case
+        {{"setup.exe", "x/T:C:\\Out"}, "/T:", "x/T:C:\\Out"},     // found anywhere inside
+        {{"setup.exe", "/T:C:/Setup"}, "/S", "/T:C:/Setup"},      // "/S" inside "/SETUP"
         {{"Z:\\pkg/Setup.exe", "a"}, "/S", "Z:\\pkg/Setup.exe"},  // element 0 takes part
-        {{"setup.exe", "/T:one", "/T:two"}, "/T:", "/T:one"},  // only the first counts
+        {{"setup.exe", "/T:one", "/T:two"}, "/T:", "/T:one"},     // only the first counts
         {{"setup.exe", "/s", "/S"}, "/S", "/s"},
         {{"setup.exe", "T:", "S"}, "/T:", ""},
         {{"setup.exe"}, "/S", ""},

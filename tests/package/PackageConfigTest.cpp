@@ -131,9 +131,12 @@ TEST(PackageConfig, TitleAndRunBecomeUtf8AsTheBlockDeclares) {
         {Block("<Title>caf\xe9</Title><Run>d\xe9j\xe0\\a.exe</Run>"), "caf\xc3\xa9",
          "d\xc3\xa9j\xc3\xa0\\a.exe"},
         {Block("<Title>caf&#233; &amp; co</Title><Run>x.exe</Run>"), "caf\xc3\xa9 & co", "x.exe"},
-        {utf8Prolog + Block("<Title>Zaz\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \xe6\xbc\xa2 \xf0\x9f\x8e\x89</Title>"
-                            "<Run>\xd0\x9f\\\xe6\xbc\xa2.exe</Run>"),
-         "Zaz\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \xe6\xbc\xa2 \xf0\x9f\x8e\x89", "\xd0\x9f\\\xe6\xbc\xa2.exe"},
+        {utf8Prolog +
+             Block(
+                 "<Title>Zaz\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \xe6\xbc\xa2 \xf0\x9f\x8e\x89</Title>"
+                 "<Run>\xd0\x9f\\\xe6\xbc\xa2.exe</Run>"),
+         "Zaz\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \xe6\xbc\xa2 \xf0\x9f\x8e\x89",
+         "\xd0\x9f\\\xe6\xbc\xa2.exe"},
         // A reference's single byte is no UTF-8 character.
         {utf8Prolog + Block("<Title>caf&#233;</Title>"), "caf\xef\xbf\xbd", ""},
         {"<?xml version=\"1.0\"?>\r\n" + Block("<Title>\xe6</Title>"), "\xc3\xa6", ""},

@@ -18,9 +18,7 @@ TEST(ApplicationTest, WaitCursorNestsAndIsRestored) {
     {
         CWaitCursor outer;
         EXPECT_TRUE(app.ui.waitCursorOn);
-        {
-            CWaitCursor inner;
-        }
+        { CWaitCursor inner; }
         EXPECT_TRUE(app.ui.waitCursorOn);
     }
     EXPECT_FALSE(app.ui.waitCursorOn);

@@ -93,7 +93,9 @@ TEST(FileSystemTest, BackslashPathsWorkOnEveryPlatform) {
     CFile file(nested + "\\b.txt", CFile::modeCreate | CFile::modeWrite);
     file.Write("z", 1);
     file.Close();
-    EXPECT_EQ(testsupport::ReadWholeFile(testsupport::Join(testsupport::Join(folder.Path(), "a"), "b.txt")), "z");
+    EXPECT_EQ(testsupport::ReadWholeFile(
+                  testsupport::Join(testsupport::Join(folder.Path(), "a"), "b.txt")),
+              "z");
 }
 
 TEST(FileSystemTest, ModuleAndTempPathsAreAbsolute) {

@@ -50,13 +50,13 @@ TEST(ArgumentTextTest, QuotingFollowsTheRuntimesSplittingRules) {
     const struct {
         const char *argument, *quoted;
     } cases[] = {
-        {"plain", "\"plain\""},                       // unchanged text stays byte for byte
-        {"C:\\a b\\c", "\"C:\\a b\\c\""},             // inner backslashes are literal
-        {"", "\"\""},                                 // an empty argument stays one
-        {"/T:C:\\Out\\", "\"/T:C:\\Out\\\\\""},       // a trailing backslash is doubled
-        {"C:\\Out\\\\", "\"C:\\Out\\\\\\\\\""},         // two of them become four
-        {"a\"b", "\"a\\\"b\""},                       // an inner quotation mark is escaped
-        {"a\\\"b", "\"a\\\\\\\"b\""},                 // backslashes before it are doubled
+        {"plain", "\"plain\""},                  // unchanged text stays byte for byte
+        {"C:\\a b\\c", "\"C:\\a b\\c\""},        // inner backslashes are literal
+        {"", "\"\""},                            // an empty argument stays one
+        {"/T:C:\\Out\\", "\"/T:C:\\Out\\\\\""},  // a trailing backslash is doubled
+        {"C:\\Out\\\\", "\"C:\\Out\\\\\\\\\""},  // two of them become four
+        {"a\"b", "\"a\\\"b\""},                  // an inner quotation mark is escaped
+        {"a\\\"b", "\"a\\\\\\\"b\""},            // backslashes before it are doubled
         {"\"", "\"\\\"\""},
     };
     for (const auto& c : cases) EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << c.argument;
@@ -76,20 +76,22 @@ TEST(RunProgramTest, ArgumentsWithSpacesArriveWholeAndTheSourceArgumentLast) {
     ScratchFolder folder;
     std::string recordPath = folder / "record.txt";
     // What users type: trailing backslashes, quotation marks, empty arguments.
-    const std::vector<std::string> given{recordPath, "0",     "two words", "/T:C:\\a folder\\x",
-                                         "",         "/T:C:\\Out\\", "a\"b",      "x\\\"y z\\\\",
-                                         "\"",       "last"};
+    const std::vector<std::string> given{
+        recordPath,     "0",  "two words", "/T:C:\\a folder\\x", "", "/T:C:\\Out\\", "a\"b",
+        "x\\\"y z\\\\", "\"", "last"};
     std::vector<std::string> launcherArguments{"launcher"};
     launcherArguments.insert(launcherArguments.end(), given.begin(), given.end());
     std::string arguments = BuildLauncherArguments(launcherArguments);
     AppendSourceArgument(arguments, "C:\\packages\\my package.exe");
-    ASSERT_EQ(RunProgram(testsupport::BinPath(kRecorderProgram), arguments, folder.Path(), true, 0), 0);
+    ASSERT_EQ(RunProgram(testsupport::BinPath(kRecorderProgram), arguments, folder.Path(), true, 0),
+              0);
     Record record = ReadRecord(recordPath);
     std::vector<std::string> expected = given;
     expected.push_back("SFXSOURCE:C:\\packages\\my package.exe");
     EXPECT_EQ(record.arguments, expected);
 #ifdef _WIN32
-    EXPECT_EQ(record.commandLine, "\"" + testsupport::BinPath(kRecorderProgram) + "\" " + arguments);
+    EXPECT_EQ(record.commandLine,
+              "\"" + testsupport::BinPath(kRecorderProgram) + "\" " + arguments);
 #endif
 }
 
@@ -100,7 +102,8 @@ TEST(RunProgramTest, LongCommandLineStartsTheRightProgramWhole) {
     std::string arguments =
         BuildLauncherArguments({"launcher", recordPath, "7", longArgument, "last"});
     ASSERT_GT(BuildCommandLine(testsupport::BinPath(kRecorderProgram), arguments).size(), 500u);
-    EXPECT_EQ(RunProgram(testsupport::BinPath(kRecorderProgram), arguments, folder.Path(), true, 0), 7);
+    EXPECT_EQ(RunProgram(testsupport::BinPath(kRecorderProgram), arguments, folder.Path(), true, 0),
+              7);
     Record record = ReadRecord(recordPath);
     EXPECT_EQ(record.arguments, (std::vector<std::string>{recordPath, "7", longArgument, "last"}));
 }

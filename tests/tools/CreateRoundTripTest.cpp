@@ -54,7 +54,8 @@ TEST_F(CreateRoundTrip, ProtectedPackageReadsBackAsTheLauncherReadsIt) {
     EXPECT_THROW(archive.ExtractEntry(0, scratch / "nopw"), CZipException);
     ASSERT_TRUE(archive.SetArchivePassword(view.password->c_str()));
     EXPECT_TRUE(archive.ExtractEntry(0, scratch / "out"));
-    EXPECT_EQ(testsupport::ReadWholeFile(testsupport::Join(scratch / "out", "a.txt")), std::string(100000, 'a'));
+    EXPECT_EQ(testsupport::ReadWholeFile(testsupport::Join(scratch / "out", "a.txt")),
+              std::string(100000, 'a'));
     archive.CloseArchive();
     EXPECT_EQ(sfxpack::VerifyPackage(options.outPath), 0);
 }

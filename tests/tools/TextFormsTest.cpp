@@ -76,7 +76,8 @@ TEST(JsonString, EscapesControlsQuotesAndBackslashesAndKeepsUtf8) {
         {"\r\n\t", "\"\\r\\n\\t\""},
         {std::string("\x01\x1f", 2), "\"\\u0001\\u001f\""},
         {std::string("\0", 1), "\"\\u0000\""},
-        {"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x8e\x89", "\"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x8e\x89\""},
+        {"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x8e\x89",
+         "\"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x8e\x89\""},
         // Bytes that are not UTF-8 become U+FFFD, so the output stays UTF-8.
         {"\xe9\x80\x7f", "\"\xef\xbf\xbd\\u007f\""},
     };

@@ -39,14 +39,14 @@ const char kSingleBytes[] = "<>/!?-[]CDEAN=\"' \t\r\nab1&#;:_\x81\xE0\xFF";
 
 // A small deterministic generator, so that a failure names its input.
 class Lcg {
-  public:
+public:
     explicit Lcg(std::uint32_t seed) : state(seed) {}
     std::uint32_t Next(std::uint32_t bound) {
         state = state * 1664525u + 1013904223u;
         return (state >> 8) % bound;
     }
 
-  private:
+private:
     std::uint32_t state;
 };
 

@@ -35,8 +35,7 @@ int RunChild(const std::string& started, const std::string& release, const std::
     std::ofstream(started, std::ios::binary) << "child started\n";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::error_code error;
-    while (!std::filesystem::exists(release, error) &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!std::filesystem::exists(release, error) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     CloseHandle(held);
     std::ofstream(done, std::ios::binary) << "child done\n";

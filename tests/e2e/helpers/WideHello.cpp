@@ -19,15 +19,15 @@ std::string Utf8(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                        nullptr, nullptr);
     return result;
 }
 
 std::wstring ValueOf(const std::wstring& argument, const wchar_t* option) {
     const std::wstring prefix = option;
     return argument.compare(0, prefix.size(), prefix) == 0 ? argument.substr(prefix.size())
-                                                          : std::wstring();
+                                                           : std::wstring();
 }
 
 // Everything below folder (given in the long-path form), relative to it, "\" separated.
