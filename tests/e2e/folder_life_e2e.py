@@ -3,12 +3,9 @@
 (Wait all), launchers ended from outside and the folders they leave, the session's end, and the
 lock file that no archive entry may take. Packages, launches and checks come from launcher_e2e.
 """
-import argparse
 import os
-import subprocess
 import sys
 import time
-import traceback
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -209,39 +206,9 @@ TESTS = [test_wait_all_waits_for_the_handed_off_child,
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for option in ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
-                   "--artifacts", "--fixtures"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("-k", "--filter", default="", help="run the tests whose name has this")
-    e2e.ARGS = parser.parse_args()
-    e2e.ENV = dict(os.environ, WINEPREFIX=e2e.ARGS.prefix, WINEDEBUG="-all",
-                   SFX_WINE_TIMEOUT=str(e2e.RUN_TIMEOUT))
-    e2e.shutil.rmtree(e2e.ARGS.work, ignore_errors=True)
-    os.makedirs(e2e.ARGS.work)
-    xvfb = e2e.start_display()
-    e2e.run_quiet(["wineserver", "-k"], timeout=60)
-    e2e.run_quiet([e2e.ARGS.wine_prefix_script], timeout=400)
-    passed = failed = 0
-    try:
-        for test in TESTS:
-            if e2e.ARGS.filter not in test.__name__:
-                continue
-            started = time.monotonic()
-            try:
-                test()
-                passed += 1
-                print("PASS %s (%.1f s)" % (test.__name__, time.monotonic() - started), flush=True)
-            except Exception:  # a failed check or a broken step: report it and go on
-                failed += 1
-                print("FAIL %s\n%s" % (test.__name__, traceback.format_exc()), flush=True)
-    finally:
-        e2e.run_quiet(["wineserver", "-k"], timeout=60)
-        if xvfb:
-            xvfb.terminate()
-            xvfb.wait(timeout=10)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
+    return e2e.main(TESTS, __doc__.splitlines()[0],
+                    ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
+                     "--artifacts", "--fixtures"))
 
 
 if __name__ == "__main__":

@@ -879,11 +879,16 @@ def start_display():
     return xvfb
 
 
-def main():
+OPTIONS = ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work", "--artifacts",
+           "--fixtures", "--kept-fixtures")
+
+
+def main(tests=None, description=None, options=OPTIONS):
+    """Runs tests (these of this file by default) on a display and a Wine prefix of their own;
+    other end-to-end files run theirs through it. Returns the process exit status."""
     global ARGS, ENV
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for option in ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
-                   "--artifacts", "--fixtures", "--kept-fixtures"):
+    parser = argparse.ArgumentParser(description=description or __doc__.splitlines()[0])
+    for option in options:
         parser.add_argument(option, required=True)
     parser.add_argument("-k", "--filter", default="", help="run the tests whose name has this")
     ARGS = parser.parse_args()
@@ -900,7 +905,7 @@ def main():
     run_quiet([ARGS.wine_prefix_script], timeout=400)
     passed = failed = 0
     try:
-        for test in TESTS:
+        for test in tests or TESTS:
             if ARGS.filter not in test.__name__:
                 continue
             started = time.monotonic()
