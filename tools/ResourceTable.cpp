@@ -182,13 +182,11 @@ std::string BuildResourceSection(const ResourceTable& table, std::uint32_t secti
         offset +=
             kTableHeaderBytes + kTableEntryBytes * static_cast<std::uint32_t>(type.second.size());
     }
-    std::uint32_t resourceCount = 0;
     for (const auto& type : types)
         for (const auto& name : type.second) {
             languageTableAt[&name.second] = offset;
             offset += kTableHeaderBytes +
                       kTableEntryBytes * static_cast<std::uint32_t>(name.second.size());
-            resourceCount += static_cast<std::uint32_t>(name.second.size());
         }
     std::map<const Resource*, std::uint32_t> dataEntryAt;
     for (const auto& type : types)
