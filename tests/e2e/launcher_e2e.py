@@ -721,8 +721,9 @@ def unicode_tree(name):
 
 
 def expected_listing(program, entries, created):
-    """Every file and folder below the extraction folder, as widehello lists them."""
-    listed = set()
+    """Every file and folder below the extraction folder, as widehello lists them: the entries,
+    what the program made, and the run's lock file, held while the program runs."""
+    listed = {"~vqrun.lck"}
     for path in [program] + entries + [created]:
         parts = path.split("\\")
         listed.update("\\".join(parts[:i]) for i in range(1, len(parts) + 1))
