@@ -18,15 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The core's form of a host path (see ExtractionRunTest): backslashes, and natively a leading
-// "\" so that the clean-up's drive rule lets it delete there.
-std::string CorePath(const std::string& hostPath) {
-    std::string result = hostPath;
-    for (char& c : result)
-        if (c == '/') c = '\\';
-    if (!hostPath.empty() && hostPath[0] == '/') result = "\\" + result;
-    return result;
-}
+using testsupport::CorePath;
 
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
