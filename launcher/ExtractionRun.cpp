@@ -23,16 +23,12 @@
 namespace {
 
 constexpr std::uint32_t kExtractionBlockBytes = 65536;
-constexpr std::size_t kLongestFileErrorText = 1000;
 constexpr char kDefaultCaption[] = "Loading";
 
 // Shows why the archive could not be opened; other kinds of failures are dropped silently.
 void ReportArchiveOpenFailure(const CException& failure) {
-    if (const auto* zipFailure = dynamic_cast<const CZipException*>(&failure)) {
-        AppMessageBox(zipFailure->GetDescription());
-    } else if (const auto* fileFailure = dynamic_cast<const CFileException*>(&failure)) {
-        AppMessageBox(fileFailure->GetErrorMessage().substr(0, kLongestFileErrorText));
-    }
+    if (const std::optional<std::string> text = ArchiveOpenFailureMessage(failure))
+        AppMessageBox(*text);
 }
 
 // A program that has just ended can hold its working folder or its image for a moment longer

@@ -19,6 +19,14 @@ int ExitCodeOfEntryFailure(const CException& failure) {
     return kExitFileCorrupt;
 }
 
+std::optional<std::string> ArchiveOpenFailureMessage(const CException& failure) {
+    if (const auto* zipFailure = dynamic_cast<const CZipException*>(&failure))
+        return zipFailure->GetDescription();
+    if (const auto* fileFailure = dynamic_cast<const CFileException*>(&failure))
+        return fileFailure->GetErrorMessage().substr(0, kLongestFileErrorText);
+    return std::nullopt;
+}
+
 std::string EntryFailureMessage(const CException& failure, const std::string& entryName) {
     // A file the system could not write is no fault of the package: say what the system said.
     const bool writeFailed = dynamic_cast<const CFileException*>(&failure) != nullptr;

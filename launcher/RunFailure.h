@@ -2,6 +2,7 @@
 // script that deploys a package with /S can tell why) and what the popup tells the user.
 #pragma once
 
+#include <optional>
 #include <string>
 
 class CException;
@@ -16,6 +17,10 @@ constexpr int kExitPathNotFound = 3;      // ERROR_PATH_NOT_FOUND: when the syst
 // The exit code of an entry that failed: the system's code when writing failed, the password
 // code for an entry without the right password, the corruption code for anything else.
 int ExitCodeOfEntryFailure(const CException& failure);
+
+// What the user is told when the archive cannot be opened: the archive layer's description, or
+// the system's text of a file failure; nothing for other kinds of failures.
+std::optional<std::string> ArchiveOpenFailureMessage(const CException& failure);
 
 // What the popup shows when an entry failed: what happened, the entry and the reader's text.
 std::string EntryFailureMessage(const CException& failure, const std::string& entryName);

@@ -14,8 +14,7 @@ import launcher_e2e as e2e  # noqa: E402
 LOCK_NAME = "~vqrun.lck"
 
 
-def wine_path(path):
-    return e2e.wine_path(path)
+wine_path = e2e.wine_path
 
 
 def handoff_package(name, wait_all):

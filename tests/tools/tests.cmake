@@ -9,9 +9,9 @@ endif()
 
 # sfxpack create over FIFOs, sockets, devices and symbolic links (native tree: POSIX file types).
 if(NOT WIN32 AND TARGET sfxpack)
-  add_test(NAME sfxpack_special_files
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/sfxpack-special-files.py $<TARGET_FILE:sfxpack>)
-  set_tests_properties(sfxpack_special_files PROPERTIES TIMEOUT 600)
+  add_test(NAME sfxpack_refused_sources
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/sfxpack-refused-sources.py $<TARGET_FILE:sfxpack>)
+  set_tests_properties(sfxpack_refused_sources PROPERTIES TIMEOUT 600)
 endif()
 
 # The package's icon, version information and execution level on a real PE image (built with
