@@ -17,7 +17,9 @@ import subprocess
 import sys
 import time
 
-BEGIN, END = "<!-- measured:begin -->", "<!-- measured:end -->"
+def markers(section):
+    name = "measured:" + section if section else "measured"
+    return "<!-- %s:begin -->" % name, "<!-- %s:end -->" % name
 
 
 def parse_arguments():
@@ -26,6 +28,9 @@ def parse_arguments():
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-doc", action="store_true")
+    # Each package has its own measured section of the document; the first keeps the old markers.
+    parser.add_argument("--section", default="")
+    parser.add_argument("--no-micro", action="store_true")
     return parser.parse_args()
 
 
@@ -151,6 +156,8 @@ def machine_text():
 
 
 def render(cases, total_bytes, runs, a):
+    BEGIN, END = markers(a.section)
+    entry_count = sum(len(fs) for _, _, fs in os.walk(os.path.join(a.data, "content")))
     by = {c.key: c for c in cases}
     median = {c.key: statistics.median(c.seconds) for c in cases}
     rate = {k: total_bytes / 1e6 / s for k, s in median.items()}
@@ -162,9 +169,9 @@ def render(cases, total_bytes, runs, a):
     lines = [
         BEGIN,
         "Measured %s on %s." % (datetime.date.today().isoformat(), machine_text()),
-        "Package: %s bytes, 23 encrypted deflated entries, %d bytes uncompressed; %d runs each, "
+        "Package: %s bytes, %d encrypted deflated entries, %d bytes uncompressed; %d runs each, "
         "interleaved, medians; output to the same disk (%s)." % (
-            os.path.getsize(a.package), total_bytes, runs,
+            os.path.getsize(a.package), entry_count, total_bytes, runs,
             subprocess.run(["df", "--output=fstype", a.data], text=True,
                            stdout=subprocess.PIPE).stdout.split()[-1]),
         "",
@@ -218,10 +225,13 @@ def main():
     # The raw figures, so that a failure below does not lose a long run.
     with open(os.path.join(a.data, "last-run.json"), "w") as f:
         json.dump({c.key: {"seconds": c.seconds, "rss": c.rss} for c in cases}, f)
+    BEGIN, END = markers(a.section)
     table = render(cases, total_bytes, a.runs, a)
-    micro = micro_benchmarks(a)
-    section = table.replace(END, "\nMicro-benchmarks (sfx_microbench):\n\n```\n" + micro +
-                            "\n```\n" + END)
+    section = table
+    if not a.no_micro:
+        micro = micro_benchmarks(a)
+        section = table.replace(END, "\nMicro-benchmarks (sfx_microbench):\n\n```\n" + micro +
+                                "\n```\n" + END)
     print(section)
     if a.no_doc:
         return

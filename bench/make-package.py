@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark package maker: deterministic mixed content, deflated and encrypted by our own code.
 
-usage: make-package.py SFXPACK LAUNCHER_EXE WORK_DIR PACKAGE_OUT PID [--keep-archive]
+usage: make-package.py SFXPACK LAUNCHER_EXE WORK_DIR PACKAGE_OUT PID [--keep-archive] [--mix large]
 
 Writes 23 files (logs and text, executable-like binaries, incompressible data; about 155 MB) below
 WORK_DIR/content (kept for later runs) and packs every one of them deflated and traditionally
@@ -10,6 +10,8 @@ encrypted (password: MD5 hex of PID) behind the launcher image and data segment 
 block (id 0x007F, 65 bytes); the local headers carry none. The shape of the packages the launcher
 meets in the field. With --keep-archive an existing PACKAGE_OUT keeps its archive and only gets
 the new launcher image in front (the archive's offsets are relative to its own start).
+With --mix large the content is LARGE_FILES instead: six entries of 20-30 MB (three incompressible)
+and 300 small files of 2-62 KB (about 178 MB).
 """
 import hashlib
 import multiprocessing
@@ -50,6 +52,21 @@ FILES = [
     ("data/index.dat", "code", 2_500_000),
 ]
 
+# The second package: a few large entries, half incompressible, and a few hundred small files.
+LARGE_FILES = [
+    ("media/intro.bin", "random", 28 * MB),
+    ("media/levels.pak", "random", 24 * MB),
+    ("media/voice.pak", "random", 20 * MB),
+    ("logs/trace.log", "log", 30 * MB),
+    ("bin/engine.dll", "code", 25 * MB),
+    ("docs/reference.txt", "text", 22 * MB),
+] + [("%s/item-%03d.%s" % (("conf", "scripts", "icons", "locale")[i % 4], i,
+                              ("ini", "lua", "ico", "txt")[i % 4]),
+      ("text", "code", "random", "text")[i % 4], 2_000 + (i * 7919) % 60_000)
+     for i in range(300)]
+
+MIXES = {"standard": FILES, "large": LARGE_FILES}
+
 WORDS = ("request response session user module cache index thread worker queue timeout retry "
          "connected closed opened failed succeeded warning error info debug started stopped "
          "configuration update download upload checksum verified package installer service "
@@ -86,8 +103,8 @@ def code_bytes(rng, size):
     return b"".join(parts)[:size]
 
 
-def write_content(root):
-    for index, (name, kind, size) in enumerate(FILES):
+def write_content(root, files):
+    for index, (name, kind, size) in enumerate(files):
         rng = random.Random(1000 + index)
         path = os.path.join(root, *name.split("/"))
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -206,6 +223,7 @@ def write_package(package, prefix, entries):
 
 def main():
     sfxpack, launcher, work, package, pid = sys.argv[1:6]
+    files = MIXES[sys.argv[sys.argv.index("--mix") + 1]] if "--mix" in sys.argv else FILES
     if "--keep-archive" in sys.argv[6:] and os.path.isfile(package):
         prefix = launcher_prefix(sfxpack, launcher, work, pid)
         archive = split_package(package)[1]
@@ -215,10 +233,10 @@ def main():
         return
     content = os.path.join(work, "content")
     if not os.path.isdir(content):
-        write_content(content + ".part")
+        write_content(content + ".part", files)
         os.rename(content + ".part", content)
     password = hashlib.md5(pid.encode()).hexdigest()
-    jobs = [(i, content, name, password) for i, (name, _, _) in enumerate(FILES)]
+    jobs = [(i, content, name, password) for i, (name, _, _) in enumerate(files)]
     with multiprocessing.Pool(os.cpu_count() or 1) as pool:
         entries = pool.map(pack_entry, jobs, chunksize=1)
     write_package(package, launcher_prefix(sfxpack, launcher, work, pid), entries)

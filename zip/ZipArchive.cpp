@@ -32,6 +32,8 @@ void CZipArchive::OpenArchive(const std::string& path, int mode, std::uint32_t v
 
 void CZipArchive::CloseArchive(int afterExceptionMode, bool updateTimeStamp) {
     if (!storage.IsOpen() && (afterExceptionMode == afterNothing || !storage.IsFileOpen())) return;
+    // Work done ahead that the caller never reached goes before the file does.
+    extractAhead.reset();
     if (openedEntryState == -1) CloseEntry({}, afterExceptionMode != afterNothing);
     // What was read ahead belongs to this file: none of it may reach another archive.
     readAhead.Discard();

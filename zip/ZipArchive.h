@@ -10,6 +10,7 @@
 #include "zip/ZipCentralDir.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipException.h"
+#include "zip/ZipExtractAhead.h"
 #include "zip/ZipFileHeader.h"
 #include "zip/ZipInternalInfo.h"
 #include "zip/ZipPtrList.h"
@@ -76,6 +77,19 @@ public:
     [[noreturn]] void ThrowArchiveError(int cause, bool fromZlib = false) const;
 
 private:
+    friend class CZipExtractAhead;
+
+    // The engine that extracts entries after index ahead into targetFolder with blocks of
+    // blockBytes and the current password; none when entries are not extracted ahead.
+    CZipExtractAhead* ExtractAheadFor(std::uint16_t index, const std::string& targetFolder,
+                                      std::uint32_t blockBytes);
+    CZipExtractAhead::Plan MakeExtractAheadPlan(const std::string& targetFolder,
+                                                std::uint32_t blockBytes) const;
+    // Cuts a file written ahead to what the caller was told of before it stopped.
+    void CutToReported(const std::string& targetPath, const CZipFileHeader& entry,
+                       std::uint32_t reportedBytes) const;
+    bool ExtractFileEntry(std::uint16_t index, const std::string& target, std::uint32_t bufferSize,
+                          CZipActionCallback* callback, std::uint32_t reportedBytes);
     // The part of the target path that comes from the entry (or the new name).
     std::string EntryRelativePath(const std::string& entryName, bool fullPath,
                                   const std::string& newName) const;
@@ -83,8 +97,9 @@ private:
     void RefillInput();
     std::optional<CZipReadAhead::EntryData> NextEncryptedEntryData(std::uint16_t index);
     bool SetTimeAndAttributes(const std::string& targetPath, const CZipFileHeader& entry) const;
+    // Blocks that add up to no more than reportedBytes were reported already and are not again.
     int WriteEntryToFile(const std::string& targetPath, std::uint32_t bufferSize,
-                         CZipActionCallback* callback);
+                         CZipActionCallback* callback, std::uint32_t reportedBytes);
 
     bool removeDriveLetter = true;
     CZipClbckStrg callbacks;
@@ -98,6 +113,13 @@ private:
     CZipPtrList zlibBlocks;
     CZipAutoBuffer password;
     CZipCrypto crypto;
+    // The entry the caller takes after the one it opens, when it is not simply the next one
+    // (-1: none; -2: the next one).
+    int nextEntryHint = -2;
+    bool extractAheadAllowed = true;
+    bool outputCreated = false;  // the last file entry's output file was created
+    // Its workers use readers of their own, nothing of this object.
+    std::optional<CZipExtractAhead> extractAhead;
     // Declared last: its thread ends before the storage and keys it uses go away.
     CZipReadAhead readAhead;
 };

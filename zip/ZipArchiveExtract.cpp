@@ -79,13 +79,19 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
 // it ahead: none when its local header or its password check byte would refuse it anyway.
 std::optional<CZipReadAhead::EntryData> CZipArchive::NextEncryptedEntryData(std::uint16_t index) {
     if (password.GetSize() == 0) return std::nullopt;
-    std::uint32_t nextIndex = index + 1u;
-    while (nextIndex < GetEntryCount() && (centralDir.GetHeader(nextIndex).IsFolder() ||
-                                           !centralDir.GetHeader(nextIndex).IsEncrypted()))
+    if (nextEntryHint == -1) return std::nullopt;
+    std::uint32_t nextIndex =
+        nextEntryHint >= 0 ? static_cast<std::uint32_t>(nextEntryHint) : index + 1u;
+    while (nextEntryHint < 0 && nextIndex < GetEntryCount() &&
+           (centralDir.GetHeader(nextIndex).IsFolder() ||
+            !centralDir.GetHeader(nextIndex).IsEncrypted()))
         ++nextIndex;
     if (nextIndex >= GetEntryCount()) return std::nullopt;
+    // Entries the extract-ahead workers take are decrypted by their readers, not this one.
+    if (extractAhead && extractAhead->MayTakeAhead(nextIndex)) return std::nullopt;
     const CZipFileHeader& header = centralDir.GetHeader(static_cast<std::uint16_t>(nextIndex));
-    if (header.compressedSize <= kEncryptionHeaderSize) return std::nullopt;
+    if (header.IsFolder() || !header.IsEncrypted() || header.compressedSize <= kEncryptionHeaderSize)
+        return std::nullopt;
 
     CZipAbstractFile& file = storage.File();
     const std::uint64_t resume = file.GetPosition();
@@ -223,16 +229,19 @@ int CZipArchive::CloseEntry(const std::string& targetPath, bool afterExceptionFl
 }
 
 int CZipArchive::WriteEntryToFile(const std::string& targetPath, std::uint32_t bufferSize,
-                                  CZipActionCallback* callback) {
+                                  CZipActionCallback* callback, std::uint32_t reportedBytes) {
     int stopCause = 0;
+    std::uint64_t writtenBytes = 0;
     CZipFile output(targetPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite);
+    outputCreated = true;
     CZipAutoBuffer buffer(bufferSize);
     char* data = buffer.GetBuffer();
     for (;;) {
         const std::uint32_t count = ReadEntryData(data, bufferSize);
         if (count > 0) {
             output.Write(data, count);
-            if (callback != nullptr && !callback->Advance(count)) {
+            writtenBytes += count;
+            if (callback != nullptr && writtenBytes > reportedBytes && !callback->Advance(count)) {
                 const bool dataLeft = count == bufferSize && ReadEntryData(data, 1) > 0;
                 stopCause = dataLeft ? CZipException::abortedAction : CZipException::abortedSafely;
                 break;
@@ -269,9 +278,36 @@ bool CZipArchive::ExtractEntry(std::uint16_t index, const std::string& targetFol
     }
 
     if (callback != nullptr) callback->SetEntryTotal(header.uncompressedSize);
+    std::uint32_t reportedBytes = 0;
+    // An entry left open by a failure blocks every other until it is closed, as in order.
+    CZipExtractAhead* ahead = openedEntryState == 0 && fullPath && newName.empty()
+                                  ? ExtractAheadFor(index, targetFolder, bufferSize)
+                                  : nullptr;
+    if (ahead != nullptr && ahead->Request(index)) {
+        int stopCause = 0;
+        switch (ahead->Replay(index, callback, reportedBytes, stopCause)) {
+            case CZipExtractAhead::Outcome::extracted:
+                if (callback != nullptr) callback->EndEntry();
+                return true;
+            case CZipExtractAhead::Outcome::stopped:
+                if (stopCause == CZipException::abortedAction)
+                    CutToReported(target, header, reportedBytes);
+                if (callback != nullptr) callback->EndEntry();
+                throw CZipException(stopCause, target);
+            case CZipExtractAhead::Outcome::failed:
+                // Extracted again here, so that the failure is met as in order.
+                break;
+        }
+    }
+    return ExtractFileEntry(index, target, bufferSize, callback, reportedBytes);
+}
+
+bool CZipArchive::ExtractFileEntry(std::uint16_t index, const std::string& target,
+                                   std::uint32_t bufferSize, CZipActionCallback* callback,
+                                   std::uint32_t reportedBytes) {
     if (!OpenEntry(index)) return false;
     ForceFolder(CZipPathComponent(target).GetFolderPath());
-    int stopCause = WriteEntryToFile(target, bufferSize, callback);
+    int stopCause = WriteEntryToFile(target, bufferSize, callback, reportedBytes);
     const bool ok = CloseEntry(target, false) == 1;
     if (!ok && stopCause == CZipException::abortedSafely) stopCause = CZipException::abortedAction;
     if (callback != nullptr) callback->EndEntry();

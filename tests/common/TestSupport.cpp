@@ -90,3 +90,7 @@ std::string CorePath(const std::string& hostPath) {
 }
 
 }  // namespace testsupport
+
+// glibc's mktime frees and copies its time zone name on every call under a lock of its own that
+// ThreadSanitizer cannot see; readers on several threads set file times at the same time.
+extern "C" const char* __tsan_default_suppressions() { return "race:tzset_internal\n"; }

@@ -1,0 +1,117 @@
+// Which entries may be extracted ahead of the caller, and the engine that does it.
+#include <map>
+#include <set>
+
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "zip/ZipArchive.h"
+
+namespace {
+
+// The relative target path as one key for every spelling the system takes for the same file;
+// empty when the name could be another spelling of a name we cannot compare (non-ASCII case,
+// short names, trailing dots and spaces, stream names, empty or "." components).
+std::string SameFileKey(const std::string& relativePath) {
+    std::string key;
+    std::string component;
+    const auto endComponent = [&component]() {
+        return !component.empty() && component != "." && component.back() != '.' &&
+               component.back() != ' ';
+    };
+    for (char c : relativePath) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || c == '~' || c == ':') return {};
+        if (c == '/' || c == '\\') {
+            if (!endComponent()) return {};
+            key += component + '\\';
+            component.clear();
+            continue;
+        }
+        component += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (!endComponent()) return {};
+    return key + component;
+}
+
+}  // namespace
+
+CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& targetFolder,
+                                                         std::uint32_t blockBytes) const {
+    CZipExtractAhead::Plan plan;
+    plan.archivePath = storage.GetFilePath();
+    plan.targetFolder = targetFolder;
+    plan.password.assign(password.GetBuffer() ? password.GetBuffer() : "", password.GetSize());
+    plan.blockBytes = blockBytes;
+    const std::uint16_t count = GetEntryCount();
+    plan.targets.resize(count);
+    plan.sizes.resize(count);
+
+    // An entry is taken ahead only when no other entry writes its path, a folder at its path,
+    // or a file where a folder on its way lies: then the order of writing cannot matter.
+    std::vector<std::string> keys(count);
+    std::map<std::string, int> fileCount;
+    std::set<std::string> folders;
+    bool anyUnknown = false;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const CZipFileHeader& header = centralDir.GetHeader(i);
+        const std::string name = header.GetEntryName();
+        if (!StaysInsideTarget(name)) continue;  // never written by anyone
+        keys[i] = SameFileKey(EntryRelativePath(name, true, {}));
+        if (keys[i].empty()) {
+            anyUnknown = true;
+            continue;
+        }
+        if (header.IsFolder())
+            folders.insert(keys[i]);
+        else
+            ++fileCount[keys[i]];
+        for (std::size_t at = keys[i].find('\\'); at != std::string::npos;
+             at = keys[i].find('\\', at + 1))
+            folders.insert(keys[i].substr(0, at));
+    }
+    // A name that cannot be compared could be any other: then nothing is taken ahead.
+    if (anyUnknown) return plan;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const CZipFileHeader& header = centralDir.GetHeader(i);
+        if (keys[i].empty() || header.IsFolder() || fileCount[keys[i]] != 1 ||
+            folders.count(keys[i]) != 0)
+            continue;
+        bool fileOnTheWay = false;
+        for (std::size_t at = keys[i].find('\\'); at != std::string::npos && !fileOnTheWay;
+             at = keys[i].find('\\', at + 1))
+            fileOnTheWay = fileCount.count(keys[i].substr(0, at)) != 0;
+        // Without a password an encrypted entry fails anyway; the caller meets that itself.
+        if (fileOnTheWay || (header.IsEncrypted() && plan.password.empty())) continue;
+        plan.targets[i] = BuildTargetPath(header.GetEntryName(), targetFolder, true);
+        plan.sizes[i] = header.uncompressedSize;
+    }
+    return plan;
+}
+
+CZipExtractAhead* CZipArchive::ExtractAheadFor(std::uint16_t index,
+                                               const std::string& targetFolder,
+                                               std::uint32_t blockBytes) {
+    if (!extractAheadAllowed || GetEntryCount() < 2) return nullptr;
+    const std::string currentPassword(password.GetBuffer() ? password.GetBuffer() : "",
+                                      password.GetSize());
+    if (extractAhead && extractAhead->Serves(targetFolder, currentPassword, blockBytes))
+        return &*extractAhead;
+    // Another folder, password or block size: what was done ahead for the old ones is dropped.
+    extractAhead.reset();
+    extractAhead.emplace(MakeExtractAheadPlan(targetFolder, blockBytes), index);
+    return &*extractAhead;
+}
+
+void CZipArchive::CutToReported(const std::string& targetPath, const CZipFileHeader& entry,
+                                std::uint32_t reportedBytes) const {
+    platform::WriteAttributes(targetPath, platform::kAttributeNormal);
+    try {
+        CFile file(targetPath, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate |
+                                   CFile::shareDenyWrite);
+        file.SetLength(reportedBytes);
+        file.Close();
+    } catch (const CFileException&) {
+        // The stop is reported either way; a longer file is removed by the clean-up all the same.
+    }
+    SetTimeAndAttributes(targetPath, entry);
+}

@@ -1,0 +1,96 @@
+// Extracts whole entries ahead of the caller on worker threads, each with its own reader of the
+// archive, into their final files; the caller replays their progress when it reaches them.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CZipActionCallback;
+
+// Each worker opens the archive file again and extracts one entry after another, the entry it
+// will take next named to its reader so that the decryption of both runs as one pair of chains.
+// Workers take the lowest entry not taken yet at or after the caller's latest request; only
+// entries the plan marks (a target path that no other entry's path equals, contains or lies in)
+// are taken, so that writing them early or in another order changes nothing on disk.
+//
+// A worker's failure is not replayed: the caller extracts that entry again itself, so causes,
+// texts and the reader's state after a failure are those of in-order extraction. Whatever was
+// written ahead and never handed to the caller is deleted when the engine ends.
+class CZipExtractAhead {
+  public:
+    static constexpr unsigned kWorkerCount = 2;
+    // A waiting caller is woken once this many blocks are ready, not for every block: under Wine
+    // every wake-up is a round trip to the server.
+    static constexpr std::uint32_t kWakeBlocks = 4;
+
+    struct Plan {
+        std::string archivePath;
+        std::string targetFolder;
+        std::string password;
+        std::uint32_t blockBytes = 0;
+        // Per entry: its target path when it may be extracted ahead, else empty.
+        std::vector<std::string> targets;
+        std::vector<std::uint32_t> sizes;  // uncompressed
+    };
+
+    enum class Outcome { extracted, failed, stopped };
+
+    // Workers start with the entries after firstRequest.
+    CZipExtractAhead(Plan plan, std::uint16_t firstRequest);
+    // Stops the workers within a block and deletes what was written ahead and never handed over.
+    ~CZipExtractAhead();
+    CZipExtractAhead(const CZipExtractAhead&) = delete;
+    CZipExtractAhead& operator=(const CZipExtractAhead&) = delete;
+
+    bool Serves(const std::string& targetFolder, const std::string& password,
+                std::uint32_t blockBytes) const {
+        return plan.targetFolder == targetFolder && plan.password == password &&
+               plan.blockBytes == blockBytes;
+    }
+    bool MayTakeAhead(std::uint32_t index) const {
+        return index < plan.targets.size() && !plan.targets[index].empty();
+    }
+    // The caller asks for entry index: true when a worker has it (Replay follows); false when
+    // the caller extracts it itself (workers then never take it).
+    bool Request(std::uint16_t index);
+    // Reports the entry's blocks to callback (nullptr: none) as the worker writes them and waits
+    // for its end. stopCause is set when callback asked to stop; reportedBytes is what callback
+    // was told, which the caller does not report again when it extracts a failed entry itself.
+    Outcome Replay(std::uint16_t index, CZipActionCallback* callback, std::uint32_t& reportedBytes,
+                   int& stopCause);
+
+  private:
+    enum class State { free, reserved, running, done, caller };
+    struct Entry {
+        State state = State::free;
+        bool extracted = false;  // done, and the worker's extraction returned true
+        bool abort = false;
+        bool handedOver = false;
+        bool fileCreated = false;  // the worker's extraction got as far as creating the file
+        std::uint32_t writtenBytes = 0;
+    };
+    class Progress;
+
+    void Work();
+    // Under the mutex: the lowest free entry the workers may take, marked reserved; -1 when none.
+    int TakeNext();
+    // Called by a worker after every block; false asks it to stop the entry.
+    bool OnBlock(std::uint16_t index, std::uint32_t n);
+    void Finish(std::uint16_t index, bool extracted, bool fileCreated);
+    void DeleteUnclaimed();
+
+    const Plan plan;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Entry> entries;
+    std::uint32_t cursor = 0;  // the caller's latest request
+    bool stopping = false;
+    unsigned idleWorkers = 0;
+    int callerWaitsFor = -1;
+    std::uint32_t callerReported = 0;
+    std::vector<std::thread> workers;
+};
