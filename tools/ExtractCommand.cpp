@@ -85,6 +85,8 @@ int ExtractPackage(const std::string& packagePath, const std::string& targetFold
         std::printf("FAILED %s: %s\n", name.c_str(), failure.c_str());
     }
     if (showProgress) std::fputs("\r\033[K", stderr);
+    // Work written ahead is judged and removed while its relative paths still mean the target.
+    archive.CloseArchive(CZipArchive::afterException);
     std::printf("%zu entries, %zu failed\n", entryCount, failedCount);
     return failedCount == 0 ? kExitSuccess : kExitFailure;
 }
