@@ -1,9 +1,8 @@
-// Verification through OpenEntry/ReadEntryData/CloseEntry: decryption, inflation and the CRC
-// check of the launcher's reader, with the data thrown away.
+// Verification through CheckEntry: decryption, inflation and the CRC check of the launcher's
+// reader, later entries checked ahead on other threads, the data thrown away.
 #include "tools/VerifyCommand.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "tools/ArchiveListing.h"
 #include "tools/Cli.h"
@@ -14,21 +13,15 @@ namespace sfxpack {
 namespace {
 
 // Reads one file entry to its end; returns the failure text, empty when it passed.
-std::string VerifyEntry(PackageArchive& package, std::uint16_t index, const CZipFileHeader& header,
-                        std::vector<unsigned char>& buffer) {
+std::string VerifyEntry(PackageArchive& package, std::uint16_t index,
+                        const CZipFileHeader& header) {
     CZipArchive& archive = package.Archive();
     try {
         package.PrepareEntry();
-        if (!archive.OpenEntry(index)) return "cannot be opened";
         std::uint64_t producedBytes = 0;
-        for (;;) {
-            std::uint32_t n =
-                archive.ReadEntryData(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
-            if (n == 0) break;
-            producedBytes += n;
-        }
-        int closed = archive.CloseEntry();
+        const int closed = archive.CheckEntry(index, producedBytes);
         if (closed == 1) return {};
+        if (closed == 0) return "cannot be opened";
         package.RecoverFromFailure();
         return "data ends after " + std::to_string(producedBytes) + " of " +
                std::to_string(header.uncompressedSize) + " bytes";
@@ -43,7 +36,6 @@ std::string VerifyEntry(PackageArchive& package, std::uint16_t index, const CZip
 int VerifyPackage(const std::string& packagePath) {
     PackageArchive package(packagePath);
     CZipArchive& archive = package.Archive();
-    std::vector<unsigned char> buffer(CZipArchive::kDefaultBufferSize);
     std::size_t failedCount = 0, entryCount = archive.GetEntryCount();
     for (std::uint16_t index = 0; index < entryCount; ++index) {
         CZipFileHeader header;
@@ -54,7 +46,7 @@ int VerifyPackage(const std::string& packagePath) {
             failure =
                 "refused: " + CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
         else if (!header.IsFolder())  // a folder has nothing to read
-            failure = VerifyEntry(package, index, header, buffer);
+            failure = VerifyEntry(package, index, header);
         if (failure.empty()) continue;
         ++failedCount;
         std::printf("FAILED %s: %s\n", header.GetEntryName().c_str(), failure.c_str());

@@ -15,6 +15,7 @@ CZipArchive::CZipArchive() {
 void CZipArchive::OpenArchive(const std::string& path, int mode, std::uint32_t volumeSize) {
     if (storage.IsOpen()) return;
     storage.Open(path, mode == ModeOpenReadOnly, volumeSize);
+    archiveFullPath = platform::FullPath(path);
     password.Release();
     openedEntryState = 0;
     zlibBlocks.FreeAll();

@@ -62,6 +62,13 @@ public:
     std::string BuildTargetPath(const std::string& entryName, const std::string& targetFolder,
                                 bool fullPath, const std::string& newName = {}) const;
 
+    // Reads entry index to its end and checks it without writing it anywhere; later entries are
+    // checked ahead on other threads, as ExtractEntry extracts them. Returns what CloseEntry
+    // returns, with producedBytes the entry's bytes read; throws as reading does (the entry is
+    // then left open, as after ReadEntryData).
+    int CheckEntry(std::uint16_t index, std::uint64_t& producedBytes,
+                   std::uint32_t bufferSize = kDefaultBufferSize);
+
     bool OpenEntry(std::uint16_t index);
     std::uint32_t ReadEntryData(void* buffer, std::uint32_t n);
     // 1 complete and correct, -1 not read to its end, -2 time or attributes not set,
@@ -78,13 +85,14 @@ public:
 
 private:
     friend class CZipExtractAhead;
+    friend class CZipEntryLane;
 
     // The engine that extracts entries after index ahead into targetFolder with blocks of
     // blockBytes and the current password; none when entries are not extracted ahead.
     CZipExtractAhead* ExtractAheadFor(std::uint16_t index, const std::string& targetFolder,
-                                      std::uint32_t blockBytes);
+                                      std::uint32_t blockBytes, bool checkOnly);
     CZipExtractAhead::Plan MakeExtractAheadPlan(const std::string& targetFolder,
-                                                std::uint32_t blockBytes) const;
+                                                std::uint32_t blockBytes, bool checkOnly) const;
     // Cuts a file written ahead to what the caller was told of before it stopped.
     void CutToReported(const std::string& targetPath, const CZipFileHeader& entry,
                        std::uint32_t reportedBytes) const;
@@ -95,6 +103,9 @@ private:
                                   const std::string& newName) const;
     void CheckInflateResult(int result) const;
     void RefillInput();
+    // Reads the open entry's next input block as the file holds it (still encrypted) and hands
+    // it to inflate; returns its size.
+    std::uint32_t ReadRawInput();
     std::optional<CZipReadAhead::EntryData> NextEncryptedEntryData(std::uint16_t index);
     bool SetTimeAndAttributes(const std::string& targetPath, const CZipFileHeader& entry) const;
     // Blocks that add up to no more than reportedBytes were reported already and are not again.
@@ -113,11 +124,12 @@ private:
     CZipPtrList zlibBlocks;
     CZipAutoBuffer password;
     CZipCrypto crypto;
-    // The entry the caller takes after the one it opens, when it is not simply the next one
-    // (-1: none; -2: the next one).
-    int nextEntryHint = -2;
-    bool extractAheadAllowed = true;
-    bool outputCreated = false;  // the last file entry's output file was created
+    // A lane's reader: its owner reads and decrypts each input block (ReadRawInput), reading
+    // returns when the block is used up, and no helper thread reads ahead.
+    bool inputFedByOwner = false;
+    // Where the archive was opened, made absolute then: the workers open it again from any
+    // current folder.
+    std::string archiveFullPath;
     // Its workers use readers of their own, nothing of this object.
     std::optional<CZipExtractAhead> extractAhead;
     // Declared last: its thread ends before the storage and keys it uses go away.

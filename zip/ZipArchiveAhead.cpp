@@ -36,15 +36,20 @@ std::string SameFileKey(const std::string& relativePath) {
 }  // namespace
 
 CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& targetFolder,
-                                                         std::uint32_t blockBytes) const {
+                                                         std::uint32_t blockBytes,
+                                                         bool checkOnly) const {
     CZipExtractAhead::Plan plan;
-    plan.archivePath = storage.GetFilePath();
+    plan.archivePath = archiveFullPath;
     plan.targetFolder = targetFolder;
     plan.password.assign(password.GetBuffer() ? password.GetBuffer() : "", password.GetSize());
     plan.blockBytes = blockBytes;
+    plan.checkOnly = checkOnly;
     const std::uint16_t count = GetEntryCount();
-    plan.targets.resize(count);
+    plan.mayTake.resize(count);
     plan.sizes.resize(count);
+    if (!checkOnly) plan.targets.resize(count);
+    // The workers write below the folder as it is now, whatever the current folder later is.
+    const std::string absoluteFolder = platform::FullPath(targetFolder.empty() ? "." : targetFolder);
 
     // An entry is taken ahead only when no other entry writes its path, a folder at its path,
     // or a file where a folder on its way lies: then the order of writing cannot matter.
@@ -69,20 +74,24 @@ CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& targ
              at = keys[i].find('\\', at + 1))
             folders.insert(keys[i].substr(0, at));
     }
-    // A name that cannot be compared could be any other: then nothing is taken ahead.
-    if (anyUnknown) return plan;
+    // A name that cannot be compared could be any other: then nothing is written ahead. Only
+    // checking writes nothing, so any entry may be checked ahead.
+    if (anyUnknown && !checkOnly) return plan;
     for (std::uint16_t i = 0; i < count; ++i) {
         const CZipFileHeader& header = centralDir.GetHeader(i);
-        if (keys[i].empty() || header.IsFolder() || fileCount[keys[i]] != 1 ||
-            folders.count(keys[i]) != 0)
-            continue;
-        bool fileOnTheWay = false;
-        for (std::size_t at = keys[i].find('\\'); at != std::string::npos && !fileOnTheWay;
-             at = keys[i].find('\\', at + 1))
-            fileOnTheWay = fileCount.count(keys[i].substr(0, at)) != 0;
+        if (header.IsFolder() || !StaysInsideTarget(header.GetEntryName())) continue;
         // Without a password an encrypted entry fails anyway; the caller meets that itself.
-        if (fileOnTheWay || (header.IsEncrypted() && plan.password.empty())) continue;
-        plan.targets[i] = BuildTargetPath(header.GetEntryName(), targetFolder, true);
+        if (header.IsEncrypted() && plan.password.empty()) continue;
+        if (!checkOnly) {
+            if (fileCount[keys[i]] != 1 || folders.count(keys[i]) != 0) continue;
+            bool fileOnTheWay = false;
+            for (std::size_t at = keys[i].find('\\'); at != std::string::npos && !fileOnTheWay;
+                 at = keys[i].find('\\', at + 1))
+                fileOnTheWay = fileCount.count(keys[i].substr(0, at)) != 0;
+            if (fileOnTheWay) continue;
+            plan.targets[i] = BuildTargetPath(header.GetEntryName(), absoluteFolder, true);
+        }
+        plan.mayTake[i] = true;
         plan.sizes[i] = header.uncompressedSize;
     }
     return plan;
@@ -90,18 +99,18 @@ CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& targ
 
 CZipExtractAhead* CZipArchive::ExtractAheadFor(std::uint16_t index,
                                                const std::string& targetFolder,
-                                               std::uint32_t blockBytes) {
-    if (!extractAheadAllowed || GetEntryCount() < 2) return nullptr;
+                                               std::uint32_t blockBytes, bool checkOnly) {
+    if (inputFedByOwner || GetEntryCount() < 2) return nullptr;
     const std::string currentPassword(password.GetBuffer() ? password.GetBuffer() : "",
                                       password.GetSize());
-    if (extractAhead && extractAhead->Serves(targetFolder, currentPassword, blockBytes))
+    if (extractAhead && extractAhead->Serves(targetFolder, currentPassword, blockBytes, checkOnly))
         return &*extractAhead;
-    // Another folder, password or block size: what was done ahead for the old ones is dropped.
+    // Another folder, password, block size or kind of work: what was done ahead for the old
+    // ones is dropped.
     extractAhead.reset();
-    extractAhead.emplace(MakeExtractAheadPlan(targetFolder, blockBytes), index);
+    extractAhead.emplace(MakeExtractAheadPlan(targetFolder, blockBytes, checkOnly), index);
     return &*extractAhead;
 }
-
 void CZipArchive::CutToReported(const std::string& targetPath, const CZipFileHeader& entry,
                                 std::uint32_t reportedBytes) const {
     platform::WriteAttributes(targetPath, platform::kAttributeNormal);

@@ -59,12 +59,13 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
     info.compressedLeft = dataSize;
     info.uncompressedLeft = entry.uncompressedSize;
     info.crc = 0;
+    info.inputWanted = false;
     stream.total_out = 0;
     stream.avail_in = 0;
     openedEntryState = -1;
     // Decryption is the larger part of the work; a helper thread does it while this thread
     // inflates. Without a thread this thread reads by itself.
-    if (entry.IsEncrypted() && dataSize > 0) {
+    if (!inputFedByOwner && entry.IsEncrypted() && dataSize > 0) {
         CZipReadAhead::EntryData data;
         data.start = storage.File().GetPosition();
         data.bytes = dataSize;
@@ -79,19 +80,15 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
 // it ahead: none when its local header or its password check byte would refuse it anyway.
 std::optional<CZipReadAhead::EntryData> CZipArchive::NextEncryptedEntryData(std::uint16_t index) {
     if (password.GetSize() == 0) return std::nullopt;
-    if (nextEntryHint == -1) return std::nullopt;
-    std::uint32_t nextIndex =
-        nextEntryHint >= 0 ? static_cast<std::uint32_t>(nextEntryHint) : index + 1u;
-    while (nextEntryHint < 0 && nextIndex < GetEntryCount() &&
-           (centralDir.GetHeader(nextIndex).IsFolder() ||
-            !centralDir.GetHeader(nextIndex).IsEncrypted()))
+    std::uint32_t nextIndex = index + 1u;
+    while (nextIndex < GetEntryCount() && (centralDir.GetHeader(nextIndex).IsFolder() ||
+                                           !centralDir.GetHeader(nextIndex).IsEncrypted()))
         ++nextIndex;
     if (nextIndex >= GetEntryCount()) return std::nullopt;
-    // Entries the extract-ahead workers take are decrypted by their readers, not this one.
+    // Entries the workers extract ahead are decrypted by their own readers, not this one.
     if (extractAhead && extractAhead->MayTakeAhead(nextIndex)) return std::nullopt;
     const CZipFileHeader& header = centralDir.GetHeader(static_cast<std::uint16_t>(nextIndex));
-    if (header.IsFolder() || !header.IsEncrypted() || header.compressedSize <= kEncryptionHeaderSize)
-        return std::nullopt;
+    if (header.compressedSize <= kEncryptionHeaderSize) return std::nullopt;
 
     CZipAbstractFile& file = storage.File();
     const std::uint64_t resume = file.GetPosition();
@@ -132,13 +129,18 @@ void CZipArchive::RefillInput() {
         info.stream.avail_in = count;
         return;
     }
-    std::uint32_t count = std::min(info.inputBuffer.GetSize(), info.compressedLeft);
+    const std::uint32_t count = ReadRawInput();
+    if (centralDir.GetOpenedEntry()->IsEncrypted()) crypto.Decode(info.inputBuffer.GetBuffer(), count);
+}
+
+std::uint32_t CZipArchive::ReadRawInput() {
+    const std::uint32_t count = std::min(info.inputBuffer.GetSize(), info.compressedLeft);
     char* input = info.inputBuffer.GetBuffer();
     storage.Read(input, count, false);
-    if (centralDir.GetOpenedEntry()->IsEncrypted()) crypto.Decode(input, count);
     info.compressedLeft -= count;
     info.stream.next_in = reinterpret_cast<Bytef*>(input);
     info.stream.avail_in = count;
+    return count;
 }
 
 // On entry: an entry is open. On return: up to n bytes of it are in buffer, and the input
@@ -152,12 +154,20 @@ std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
     stream.next_out = static_cast<Bytef*>(buffer);
     stream.avail_out = std::min(n, info.uncompressedLeft);
     std::uint32_t produced = 0;
+    info.inputWanted = false;
     // Asked past the entry's size: still let inflate see the rest of its input. Stored data
     // produces nothing past its size; data left over fails the size check at closing.
     const bool force = !stored && stream.avail_out == 0 && info.compressedLeft > 0;
 
     while (stream.avail_out > 0 || (force && info.compressedLeft > 0)) {
-        if (stream.avail_in == 0 && info.compressedLeft > 0) RefillInput();
+        if (stream.avail_in == 0 && info.compressedLeft > 0) {
+            // The owner reads the next block, and calling again goes on from here.
+            if (inputFedByOwner) {
+                info.inputWanted = true;
+                break;
+            }
+            RefillInput();
+        }
         if (stored) {
             // The data ends before its declared size.
             if (stream.avail_in == 0) ThrowArchiveError(CZipException::badZipFile);
@@ -233,7 +243,6 @@ int CZipArchive::WriteEntryToFile(const std::string& targetPath, std::uint32_t b
     int stopCause = 0;
     std::uint64_t writtenBytes = 0;
     CZipFile output(targetPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite);
-    outputCreated = true;
     CZipAutoBuffer buffer(bufferSize);
     char* data = buffer.GetBuffer();
     for (;;) {
@@ -281,7 +290,7 @@ bool CZipArchive::ExtractEntry(std::uint16_t index, const std::string& targetFol
     std::uint32_t reportedBytes = 0;
     // An entry left open by a failure blocks every other until it is closed, as in order.
     CZipExtractAhead* ahead = openedEntryState == 0 && fullPath && newName.empty()
-                                  ? ExtractAheadFor(index, targetFolder, bufferSize)
+                                  ? ExtractAheadFor(index, targetFolder, bufferSize, false)
                                   : nullptr;
     if (ahead != nullptr && ahead->Request(index)) {
         int stopCause = 0;
@@ -313,4 +322,30 @@ bool CZipArchive::ExtractFileEntry(std::uint16_t index, const std::string& targe
     if (callback != nullptr) callback->EndEntry();
     if (stopCause != 0) throw CZipException(stopCause, target);
     return ok;
+}
+
+int CZipArchive::CheckEntry(std::uint16_t index, std::uint64_t& producedBytes,
+                            std::uint32_t bufferSize) {
+    producedBytes = 0;
+    if (bufferSize == 0 || index >= GetEntryCount()) return 0;
+    CZipExtractAhead* ahead =
+        openedEntryState == 0 ? ExtractAheadFor(index, {}, bufferSize, true) : nullptr;
+    if (ahead != nullptr && ahead->Request(index)) {
+        std::uint32_t reportedBytes = 0;
+        int stopCause = 0;
+        if (ahead->Replay(index, nullptr, reportedBytes, stopCause) ==
+            CZipExtractAhead::Outcome::extracted) {
+            producedBytes = reportedBytes;
+            return 1;
+        }
+        // Checked again here, so that the failure is met as in order.
+    }
+    if (!OpenEntry(index)) return 0;
+    CZipAutoBuffer buffer(bufferSize);
+    for (;;) {
+        const std::uint32_t count = ReadEntryData(buffer.GetBuffer(), bufferSize);
+        if (count == 0) break;
+        producedBytes += count;
+    }
+    return CloseEntry();
 }

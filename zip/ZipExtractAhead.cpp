@@ -1,5 +1,5 @@
-// The extract-ahead engine: worker threads with readers of their own, the hand-over of their
-// entries' progress to the caller, and the deletion of what the caller never reached.
+// The extract-ahead engine: worker threads with two lanes each, the hand-over of their entries'
+// progress to the caller, and the deletion of what the caller never reached.
 #include "zip/ZipExtractAhead.h"
 
 #include <algorithm>
@@ -7,28 +7,19 @@
 
 #include "platform/FileSystem.h"
 #include "zip/ZipArchive.h"
-
-class CZipExtractAhead::Progress : public CZipActionCallback {
-  public:
-    explicit Progress(CZipExtractAhead& engine_) : engine(engine_) {}
-    bool OnProgress(std::uint32_t n) override { return engine.OnBlock(index, n); }
-    std::uint16_t index = 0;
-
-  private:
-    CZipExtractAhead& engine;
-};
+#include "zip/ZipEntryLane.h"
 
 CZipExtractAhead::CZipExtractAhead(Plan plan_, std::uint16_t firstRequest)
     : plan(std::move(plan_)), cursor(firstRequest) {
-    entries.resize(plan.targets.size());
-    if (firstRequest < entries.size()) {
-        entries[firstRequest].state = State::caller;
-        entries[firstRequest].handedOver = true;
-    }
-    try {
-        for (unsigned i = 0; i < kWorkerCount; ++i) workers.emplace_back(&CZipExtractAhead::Work, this);
-    } catch (const std::system_error&) {
-        // Fewer workers (none at worst): the caller extracts what they do not take.
+    entries.resize(plan.mayTake.size());
+    std::lock_guard<std::mutex> lock(mutex);
+    for (unsigned i = 0; i < kWorkerCount; ++i) {
+        try {
+            workers.emplace_back(&CZipExtractAhead::Work, this);
+            ++liveWorkers;
+        } catch (const std::system_error&) {
+            // Fewer workers (none at worst): the caller extracts what they do not take.
+        }
     }
 }
 
@@ -53,48 +44,99 @@ int CZipExtractAhead::TakeNext() {
 }
 
 void CZipExtractAhead::Work() {
-    CZipArchive archive;
-    archive.extractAheadAllowed = false;
-    Progress progress(*this);
-    try {
-        archive.OpenArchive(plan.archivePath);
-        if (!archive.SetArchivePassword(plan.password.c_str())) return;
-    } catch (...) {
-        return;  // this worker takes nothing; the caller extracts what it would have taken
+    Lanes lanes;
+    bool opened = true;
+    for (CZipEntryLane& lane : lanes) opened = opened && lane.Open(plan.archivePath, plan.password);
+    if (!opened) {
+        // This worker takes nothing; a caller waiting for an entry nobody else takes does it.
+        std::lock_guard<std::mutex> lock(mutex);
+        --liveWorkers;
+        changed.notify_all();
+        return;
     }
-    archive.SetActionCallback(&progress, CallbackExtract);
-    int current = -1;
-    for (;;) {
-        int following = -1;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            while (!stopping && current < 0 && (current = TakeNext()) < 0) {
-                ++idleWorkers;
-                changed.wait(lock);
-                --idleWorkers;
+    while (FillLanes(lanes)) {
+        FeedLanes(lanes);
+        for (CZipEntryLane& lane : lanes)
+            if (lane.IsBusy()) AdvanceLane(lane);
+    }
+    for (CZipEntryLane& lane : lanes)
+        if (lane.IsBusy()) FailLane(lane);
+}
+
+bool CZipExtractAhead::FillLanes(Lanes& lanes) {
+    int taken[kLanesPerWorker];
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (stopping) return false;
+            bool busy = false;
+            for (unsigned i = 0; i < kLanesPerWorker; ++i) {
+                taken[i] = lanes[i].IsBusy() ? -1 : TakeNext();
+                if (taken[i] >= 0) entries[static_cast<std::size_t>(taken[i])].state = State::running;
+                busy = busy || lanes[i].IsBusy() || taken[i] >= 0;
             }
-            if (stopping) return;
-            entries[static_cast<std::size_t>(current)].state = State::running;
-            following = TakeNext();
+            if (busy) break;
+            ++idleWorkers;
+            changed.wait(lock);
+            --idleWorkers;
         }
-        const std::uint16_t index = static_cast<std::uint16_t>(current);
-        // The reader decrypts the start of the entry this worker takes next alongside this one.
-        archive.nextEntryHint = following;
-        progress.index = index;
-        bool extracted = false;
-        archive.outputCreated = false;
-        try {
-            extracted = archive.ExtractEntry(index, plan.targetFolder, true, {}, plan.blockBytes);
-        } catch (const CZipException& failure) {
-            // Stopped after the last block: written and checked whole.
-            extracted = failure.cause == CZipException::abortedSafely;
-            archive.CloseEntry({}, true);
-        } catch (...) {
-            archive.CloseEntry({}, true);
-        }
-        Finish(index, extracted, archive.outputCreated);
-        current = following;
     }
+    for (unsigned i = 0; i < kLanesPerWorker; ++i) {
+        if (taken[i] < 0) continue;
+        const std::uint16_t index = static_cast<std::uint16_t>(taken[i]);
+        try {
+            lanes[i].Begin(index, plan.checkOnly ? std::string() : plan.targets[index]);
+        } catch (...) {
+            FailLane(lanes[i]);
+        }
+    }
+    return true;
+}
+
+void CZipExtractAhead::FeedLanes(Lanes& lanes) {
+    CZipEntryLane* fed[kLanesPerWorker];
+    unsigned fedCount = 0;
+    for (CZipEntryLane& lane : lanes) {
+        if (!lane.IsBusy() || !lane.WantsInput()) continue;
+        try {
+            lane.ReadInput();
+            fed[fedCount++] = &lane;
+        } catch (...) {
+            FailLane(lane);
+        }
+    }
+    if (fedCount == 2)
+        CZipEntryLane::DecryptTogether(*fed[0], *fed[1]);
+    else if (fedCount == 1)
+        fed[0]->Decrypt();
+}
+
+void CZipExtractAhead::AdvanceLane(CZipEntryLane& lane) {
+    const std::uint16_t index = lane.Index();
+    try {
+        switch (lane.Drain(plan.blockBytes, [this, index](std::uint32_t n) {
+            return OnBlock(index, n);
+        })) {
+            case CZipEntryLane::Drained::wantsInput:
+                return;
+            case CZipEntryLane::Drained::ended: {
+                const bool extracted = lane.End();
+                Finish(index, extracted, lane.FileCreated());
+                return;
+            }
+            case CZipEntryLane::Drained::stopped:
+                break;
+        }
+    } catch (...) {
+        // Met again by the caller, in order, when it extracts this entry itself.
+    }
+    FailLane(lane);
+}
+
+void CZipExtractAhead::FailLane(CZipEntryLane& lane) {
+    const std::uint16_t index = lane.Index();
+    lane.Abandon();
+    Finish(index, false, lane.FileCreated());
 }
 
 bool CZipExtractAhead::OnBlock(std::uint16_t index, std::uint32_t n) {
@@ -121,8 +163,10 @@ bool CZipExtractAhead::Request(std::uint16_t index) {
     if (idleWorkers > 0) changed.notify_all();
     if (index >= entries.size()) return false;
     Entry& entry = entries[index];
+    // A free entry the workers may take is theirs while any is left: the caller waits for it.
     const bool taken = entry.state == State::reserved || entry.state == State::running ||
-                       (entry.state == State::done && !entry.handedOver);
+                       (entry.state == State::done && !entry.handedOver) ||
+                       (entry.state == State::free && MayTakeAhead(index) && liveWorkers > 0);
     // From here the entry's file is the caller's: it is never deleted as unclaimed work.
     entry.handedOver = true;
     if (!taken) entry.state = State::caller;
@@ -138,10 +182,19 @@ CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
     callerReported = 0;
     callerWaitsFor = index;
     for (;;) {
-        const bool finished = entry.state == State::done;
-        // Whole blocks while the worker runs; its last, shorter block once it has ended.
-        while (entry.writtenBytes - reportedBytes >= plan.blockBytes ||
-               (finished && entry.writtenBytes > reportedBytes)) {
+        // Every worker ended before taking it: the caller extracts it.
+        if (entry.state == State::free && liveWorkers == 0) {
+            entry.state = State::caller;
+            callerWaitsFor = -1;
+            return Outcome::failed;
+        }
+        // Whole blocks while the worker runs; its last, shorter block once it has ended. The
+        // worker goes on while the callback runs, so its state is read afresh for every block.
+        const auto blockReady = [&] {
+            return entry.writtenBytes - reportedBytes >= plan.blockBytes ||
+                   (entry.state == State::done && entry.writtenBytes > reportedBytes);
+        };
+        while (blockReady()) {
             const std::uint32_t n = std::min(plan.blockBytes, entry.writtenBytes - reportedBytes);
             lock.unlock();
             const bool goOn = callback == nullptr || callback->Advance(n);
@@ -159,7 +212,7 @@ CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
             stopCause = whole ? CZipException::abortedSafely : CZipException::abortedAction;
             return Outcome::stopped;
         }
-        if (finished) {
+        if (entry.state == State::done) {
             callerWaitsFor = -1;
             return entry.extracted ? Outcome::extracted : Outcome::failed;
         }
@@ -168,6 +221,7 @@ CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
 }
 
 void CZipExtractAhead::DeleteUnclaimed() {
+    if (plan.checkOnly) return;
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const Entry& entry = entries[index];
         if (entry.state != State::done || entry.handedOver || !entry.fileCreated) continue;

@@ -1,5 +1,5 @@
-// Extracts whole entries ahead of the caller on worker threads, each with its own reader of the
-// archive, into their final files; the caller replays their progress when it reaches them.
+// Extracts whole entries ahead of the caller on worker threads, each with readers of its own,
+// into their final files; the caller replays their progress when it reaches them.
 #pragma once
 
 #include <condition_variable>
@@ -10,36 +10,45 @@
 #include <vector>
 
 class CZipActionCallback;
+class CZipEntryLane;
 
-// Each worker opens the archive file again and extracts one entry after another, the entry it
-// will take next named to its reader so that the decryption of both runs as one pair of chains.
-// Workers take the lowest entry not taken yet at or after the caller's latest request; only
-// entries the plan marks (a target path that no other entry's path equals, contains or lies in)
-// are taken, so that writing them early or in another order changes nothing on disk.
+// Each worker carries two entries at a time (two lanes, each with its own reader of the archive)
+// and decrypts their blocks in one loop: the decryption of one entry is a serial chain that
+// leaves the processor waiting, two chains side by side cost about one. Workers take the lowest
+// entry not taken yet at or after the caller's latest request; only entries the plan marks (a
+// target path that no other entry's path equals, contains or lies in) are taken, so that writing
+// them early or in another order changes nothing on disk.
 //
 // A worker's failure is not replayed: the caller extracts that entry again itself, so causes,
 // texts and the reader's state after a failure are those of in-order extraction. Whatever was
 // written ahead and never handed to the caller is deleted when the engine ends.
+//
+// Memory: per lane one input block, one output block and inflate's state (about 200 KB with
+// 64 KiB blocks), whatever the archive: kWorkerCount * kLanesPerWorker lanes.
 class CZipExtractAhead {
-  public:
+public:
     static constexpr unsigned kWorkerCount = 2;
+    static constexpr unsigned kLanesPerWorker = 2;
     // A waiting caller is woken once this many blocks are ready, not for every block: under Wine
     // every wake-up is a round trip to the server.
     static constexpr std::uint32_t kWakeBlocks = 4;
 
     struct Plan {
-        std::string archivePath;
-        std::string targetFolder;
+        std::string archivePath;  // absolute
+        std::string targetFolder;  // as the caller gave it
         std::string password;
         std::uint32_t blockBytes = 0;
-        // Per entry: its target path when it may be extracted ahead, else empty.
+        // The data is read and checked, nothing is written.
+        bool checkOnly = false;
+        // Per entry: whether the workers may take it, and (unless checkOnly) its absolute target.
+        std::vector<bool> mayTake;
         std::vector<std::string> targets;
         std::vector<std::uint32_t> sizes;  // uncompressed
     };
 
     enum class Outcome { extracted, failed, stopped };
 
-    // Workers start with the entries after firstRequest.
+    // Workers start with entry firstRequest.
     CZipExtractAhead(Plan plan, std::uint16_t firstRequest);
     // Stops the workers within a block and deletes what was written ahead and never handed over.
     ~CZipExtractAhead();
@@ -47,15 +56,15 @@ class CZipExtractAhead {
     CZipExtractAhead& operator=(const CZipExtractAhead&) = delete;
 
     bool Serves(const std::string& targetFolder, const std::string& password,
-                std::uint32_t blockBytes) const {
+                std::uint32_t blockBytes, bool checkOnly) const {
         return plan.targetFolder == targetFolder && plan.password == password &&
-               plan.blockBytes == blockBytes;
+               plan.blockBytes == blockBytes && plan.checkOnly == checkOnly;
     }
     bool MayTakeAhead(std::uint32_t index) const {
-        return index < plan.targets.size() && !plan.targets[index].empty();
+        return index < plan.mayTake.size() && plan.mayTake[index];
     }
-    // The caller asks for entry index: true when a worker has it (Replay follows); false when
-    // the caller extracts it itself (workers then never take it).
+    // The caller asks for entry index: true when a worker has it or will take it (Replay
+    // follows); false when the caller extracts it itself (workers then never take it).
     bool Request(std::uint16_t index);
     // Reports the entry's blocks to callback (nullptr: none) as the worker writes them and waits
     // for its end. stopCause is set when callback asked to stop; reportedBytes is what callback
@@ -63,19 +72,27 @@ class CZipExtractAhead {
     Outcome Replay(std::uint16_t index, CZipActionCallback* callback, std::uint32_t& reportedBytes,
                    int& stopCause);
 
-  private:
+private:
     enum class State { free, reserved, running, done, caller };
     struct Entry {
         State state = State::free;
-        bool extracted = false;  // done, and the worker's extraction returned true
+        bool extracted = false;  // done, and the worker's extraction passed every check
         bool abort = false;
         bool handedOver = false;
         bool fileCreated = false;  // the worker's extraction got as far as creating the file
         std::uint32_t writtenBytes = 0;
     };
-    class Progress;
+    using Lanes = CZipEntryLane[kLanesPerWorker];
 
     void Work();
+    // Gives idle lanes the next entries and begins them; waits while the worker has nothing to
+    // do. False when the engine stops.
+    bool FillLanes(Lanes& lanes);
+    // Reads and decrypts the next input block of every lane that wants one.
+    void FeedLanes(Lanes& lanes);
+    // Writes what a lane's input gives and ends its entry when the data ends or fails.
+    void AdvanceLane(CZipEntryLane& lane);
+    void FailLane(CZipEntryLane& lane);
     // Under the mutex: the lowest free entry the workers may take, marked reserved; -1 when none.
     int TakeNext();
     // Called by a worker after every block; false asks it to stop the entry.
@@ -90,6 +107,7 @@ class CZipExtractAhead {
     std::uint32_t cursor = 0;  // the caller's latest request
     bool stopping = false;
     unsigned idleWorkers = 0;
+    unsigned liveWorkers = 0;  // workers whose readers opened and that have not ended
     int callerWaitsFor = -1;
     std::uint32_t callerReported = 0;
     std::vector<std::thread> workers;

@@ -20,6 +20,8 @@ public:
     std::uint32_t uncompressedLeft = 0;
     std::uint32_t compressedLeft = 0;
     std::uint32_t crc = 0;
+    // Reading stopped where the next input block was needed (a lane's owner feeds it).
+    bool inputWanted = false;
     std::uint32_t inputBufferSize = kInputBufferSize;
     CZipAutoBuffer inputBuffer;
 };
