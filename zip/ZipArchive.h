@@ -91,7 +91,7 @@ private:
     // blockBytes and the current password; none when entries are not extracted ahead.
     CZipExtractAhead* ExtractAheadFor(std::uint16_t index, const std::string& targetFolder,
                                       std::uint32_t blockBytes, bool checkOnly);
-    CZipExtractAhead::Plan MakeExtractAheadPlan(const std::string& targetFolder,
+    CZipExtractAhead::Plan MakeExtractAheadPlan(const std::string& absoluteFolder,
                                                 std::uint32_t blockBytes, bool checkOnly) const;
     // Cuts a file written ahead to what the caller was told of before it stopped.
     void CutToReported(const std::string& targetPath, const CZipFileHeader& entry,

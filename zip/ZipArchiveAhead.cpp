@@ -35,12 +35,12 @@ std::string SameFileKey(const std::string& relativePath) {
 
 }  // namespace
 
-CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& targetFolder,
+CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& absoluteFolder,
                                                          std::uint32_t blockBytes,
                                                          bool checkOnly) const {
     CZipExtractAhead::Plan plan;
     plan.archivePath = archiveFullPath;
-    plan.targetFolder = targetFolder;
+    plan.targetFolder = absoluteFolder;
     plan.password.assign(password.GetBuffer() ? password.GetBuffer() : "", password.GetSize());
     plan.blockBytes = blockBytes;
     plan.checkOnly = checkOnly;
@@ -48,8 +48,6 @@ CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& targ
     plan.mayTake.resize(count);
     plan.sizes.resize(count);
     if (!checkOnly) plan.targets.resize(count);
-    // The workers write below the folder as it is now, whatever the current folder later is.
-    const std::string absoluteFolder = platform::FullPath(targetFolder.empty() ? "." : targetFolder);
 
     // An entry is taken ahead only when no other entry writes its path, a folder at its path,
     // or a file where a folder on its way lies: then the order of writing cannot matter.
@@ -103,12 +101,17 @@ CZipExtractAhead* CZipArchive::ExtractAheadFor(std::uint16_t index,
     if (inputFedByOwner || GetEntryCount() < 2) return nullptr;
     const std::string currentPassword(password.GetBuffer() ? password.GetBuffer() : "",
                                       password.GetSize());
-    if (extractAhead && extractAhead->Serves(targetFolder, currentPassword, blockBytes, checkOnly))
+    // The folder as the name means it now: the workers write there whatever the current folder
+    // later is, and a name that means another folder after a change gets an engine of its own.
+    const std::string absoluteFolder =
+        checkOnly ? std::string() : platform::FullPath(targetFolder.empty() ? "." : targetFolder);
+    if (extractAhead &&
+        extractAhead->Serves(absoluteFolder, currentPassword, blockBytes, checkOnly))
         return &*extractAhead;
     // Another folder, password, block size or kind of work: what was done ahead for the old
     // ones is dropped.
     extractAhead.reset();
-    extractAhead.emplace(MakeExtractAheadPlan(targetFolder, blockBytes, checkOnly), index);
+    extractAhead.emplace(MakeExtractAheadPlan(absoluteFolder, blockBytes, checkOnly), index);
     return &*extractAhead;
 }
 void CZipArchive::CutToReported(const std::string& targetPath, const CZipFileHeader& entry,

@@ -188,11 +188,14 @@ CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
             callerWaitsFor = -1;
             return Outcome::failed;
         }
-        // Whole blocks while the worker runs; its last, shorter block once it has ended. The
-        // worker goes on while the callback runs, so its state is read afresh for every block.
+        // Whole blocks while the worker runs; the last, shorter block of an entry extracted
+        // whole. A failed entry's bytes after its last whole block came from a read that failed
+        // before it returned them, in order. The worker goes on while the callback runs, so its
+        // state is read afresh for every block.
         const auto blockReady = [&] {
             return entry.writtenBytes - reportedBytes >= plan.blockBytes ||
-                   (entry.state == State::done && entry.writtenBytes > reportedBytes);
+                   (entry.state == State::done && entry.extracted &&
+                    entry.writtenBytes > reportedBytes);
         };
         while (blockReady()) {
             const std::uint32_t n = std::min(plan.blockBytes, entry.writtenBytes - reportedBytes);

@@ -35,7 +35,7 @@ public:
 
     struct Plan {
         std::string archivePath;  // absolute
-        std::string targetFolder;  // as the caller gave it
+        std::string targetFolder;  // absolute; empty when checkOnly
         std::string password;
         std::uint32_t blockBytes = 0;
         // The data is read and checked, nothing is written.

@@ -3,19 +3,24 @@
 // outcomes, callbacks, blocks and files, whatever the order, stop or damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "platform/FileSystem.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipTestSupport.h"
 
 using testsupport::ScratchFolder;
 using ziptest::CauseOf;
+using ziptest::DamagedCopy;
 using ziptest::Fixture;
+using ziptest::Where;
 namespace fs = std::filesystem;
 
 namespace {
@@ -89,6 +94,36 @@ std::vector<std::uint16_t> Reversed(std::vector<std::uint16_t> order) {
     return {order.rbegin(), order.rend()};
 }
 
+// What may be done to a copy of the fixture before both runs.
+struct Damage {
+    const char* entry = nullptr;  // nullptr: the fixture as made
+    Where where = Where::data;
+    std::uint32_t offset = 0;
+};
+
+// The archive a case runs on: the fixture, or its damaged copy in folder.
+std::string CaseArchive(const char* fixture, const Damage& damage, const std::string& folder) {
+    return damage.entry == nullptr
+               ? Fixture(fixture)
+               : DamagedCopy(fixture, damage.entry, damage.where, damage.offset, folder);
+}
+
+std::string CasePassword(const char* password) {
+    const std::string given = password ? password : "";
+    return given == "wrong" ? ziptest::WrongPassword() : given;
+}
+
+// The case's order without the indexes the archive does not have.
+std::vector<std::uint16_t> ExistingEntries(const std::string& archivePath,
+                                           const std::vector<std::uint16_t>& wanted) {
+    CZipArchive probe;
+    probe.OpenArchive(archivePath);
+    std::vector<std::uint16_t> order;
+    for (std::uint16_t index : wanted)
+        if (index < probe.GetEntryCount()) order.push_back(index);
+    return order;
+}
+
 }  // namespace
 
 TEST(ZipExtractAheadTest, GivesWhatInOrderExtractionGives) {
@@ -99,38 +134,43 @@ TEST(ZipExtractAheadTest, GivesWhatInOrderExtractionGives) {
         const char* password;
         std::vector<std::uint16_t> order;
         int stopAt;  // 0: no stop
+        Damage damage;
         const char* covers;
     } cases[] = {
-        {"infozip-enc-mixed.zip", "mixed", all8, 0, "every entry in turn"},
-        {"infozip-enc-mixed.zip", "mixed", Reversed(all8), 0, "reversed"},
-        {"infozip-enc-mixed.zip", "mixed", {0, 0, 3, 3, 1}, 0, "repeated and skipped"},
-        {"infozip-enc-mixed.zip", "mixed", {0, 2, 6}, 0, "skipped: nothing else is left"},
-        {"infozip-enc-mixed.zip", "mixed", {0}, 0, "the first only"},
-        {"infozip-enc-mixed.zip", "mixed", all8, 40, "stop in an entry done ahead"},
-        {"infozip-enc-mixed.zip", "mixed", all8, 16, "stop at an entry's last block"},
-        {"infozip-enc-mixed.zip", "mixed", all8, 2, "stop in the first entry"},
-        {"7z-enc.zip", "PW", all8, 0, "folders between files"},
-        {"7z-enc-large.zip", "PW", {0, 1, 2}, 0, "entries larger than read ahead"},
-        {"7z-enc-large.zip", "PW", {0, 1, 2}, 100, "stop in a large entry"},
-        {"same-names.zip", nullptr, all9, 0, "names that meet on disk: the later entry wins"},
-        {"infozip-enc-mixed.zip", "wrong", all8, 0, "a wrong password fails every entry"},
+        {"infozip-enc-mixed.zip", "mixed", all8, 0, {}, "every entry in turn"},
+        {"infozip-enc-mixed.zip", "mixed", Reversed(all8), 0, {}, "reversed"},
+        {"infozip-enc-mixed.zip", "mixed", {0, 0, 3, 3, 1}, 0, {}, "repeated and skipped"},
+        {"infozip-enc-mixed.zip", "mixed", {0, 2, 6}, 0, {}, "skipped: nothing else is left"},
+        {"infozip-enc-mixed.zip", "mixed", {0}, 0, {}, "the first only"},
+        {"infozip-enc-mixed.zip", "mixed", all8, 40, {}, "stop in an entry done ahead"},
+        {"infozip-enc-mixed.zip", "mixed", all8, 16, {}, "stop at an entry's last block"},
+        {"infozip-enc-mixed.zip", "mixed", all8, 2, {}, "stop in the first entry"},
+        {"7z-enc.zip", "PW", all8, 0, {}, "folders between files"},
+        {"7z-enc-large.zip", "PW", {0, 1, 2}, 0, {}, "entries larger than read ahead"},
+        {"7z-enc-large.zip", "PW", {0, 1, 2}, 100, {}, "stop in a large entry"},
+        {"same-names.zip", nullptr, all9, 0, {}, "names that meet on disk: the later entry wins"},
+        {"infozip-enc-mixed.zip", "wrong", all8, 0, {}, "a wrong password fails every entry"},
+        {"infozip-enc-mixed.zip", "mixed", all8, 0, {"part5.bin", Where::data, 1000},
+         "damage met ahead, in a small entry"},
+        {"infozip-enc-mixed.zip", "mixed", all8, 0, {"part3.bin", Where::data, 4u << 20},
+         "damage met ahead, late in a large entry"},
+        {"infozip-enc-mixed.zip", "mixed", all8, 0, {"part6.txt", Where::data, 0},
+         "damage met ahead at the start of deflated data"},
+        {"7z-enc.zip", "PW", all8, 0, {"dir\\sub\\nested.txt", Where::compressedSize, 1u << 20},
+         "an entry ahead runs past the end of the file"},
+        {"infozip-enc-mixed.zip", "mixed", all8, 30, {"part6.txt", Where::data, 200000},
+         "stop before damage met ahead"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + ": " + c.covers);
         ScratchFolder scratch;
-        CZipArchive probe;
-        probe.OpenArchive(Fixture(c.fixture));
-        std::vector<std::uint16_t> order;
-        for (std::uint16_t index : c.order)
-            if (index < probe.GetEntryCount()) order.push_back(index);
-        probe.CloseArchive();
-        const std::string password = std::string(c.password ? c.password : "") == "wrong"
-                                         ? ziptest::WrongPassword()
-                                         : std::string(c.password ? c.password : "");
-        const Outcomes inOrder = Extract(Fixture(c.fixture), password.c_str(), order, c.stopAt, false,
-                                    scratch / "in-order");
-        const Outcomes ahead = Extract(Fixture(c.fixture), password.c_str(), order, c.stopAt, true,
-                                  scratch / "ahead");
+        const std::string archive = CaseArchive(c.fixture, c.damage, scratch.Path());
+        const std::vector<std::uint16_t> order = ExistingEntries(archive, c.order);
+        const std::string password = CasePassword(c.password);
+        const Outcomes inOrder =
+            Extract(archive, password.c_str(), order, c.stopAt, false, scratch / "in-order");
+        const Outcomes ahead =
+            Extract(archive, password.c_str(), order, c.stopAt, true, scratch / "ahead");
         EXPECT_EQ(ahead.causes, inOrder.causes);
         EXPECT_EQ(ahead.returned, inOrder.returned);
         EXPECT_EQ(ahead.calls, inOrder.calls);
@@ -139,5 +179,125 @@ TEST(ZipExtractAheadTest, GivesWhatInOrderExtractionGives) {
             const auto found = ahead.files.find(name);
             EXPECT_TRUE(found != ahead.files.end() && found->second == content) << name;
         }
+        // The damage is met at all (else the case would show nothing).
+        if (c.damage.entry != nullptr && c.stopAt == 0) {
+            EXPECT_TRUE(std::any_of(inOrder.causes.begin(), inOrder.causes.end(),
+                                    [](int cause) { return cause != 0; }) ||
+                        std::count(inOrder.returned.begin(), inOrder.returned.end(), false) > 0);
+        }
     }
+}
+
+namespace {
+
+struct Checked {
+    int cause = 0;
+    int result = 0;
+    std::uint64_t producedBytes = 0;
+    bool operator==(const Checked& other) const {
+        return cause == other.cause && result == other.result &&
+               producedBytes == other.producedBytes;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Checked& checked) {
+    return out << "{cause " << checked.cause << ", result " << checked.result << ", "
+               << checked.producedBytes << " bytes}";
+}
+
+// Each entry checked by CheckEntry (with one reader, later entries checked ahead), or read to its
+// end by a fresh reader of its own.
+std::vector<Checked> CheckEntries(const std::string& archivePath, const std::string& password,
+                                  const std::vector<std::uint16_t>& order, bool ahead) {
+    std::vector<Checked> outcomes;
+    CZipArchive shared;
+    shared.OpenArchive(archivePath);
+    for (std::uint16_t index : order) {
+        CZipArchive fresh;
+        CZipArchive& archive = ahead ? shared : fresh;
+        archive.OpenArchive(archivePath);
+        EXPECT_TRUE(archive.SetArchivePassword(password.c_str()));
+        Checked checked;
+        checked.cause = CauseOf([&] {
+            if (ahead) {
+                checked.result = archive.CheckEntry(index, checked.producedBytes);
+                return;
+            }
+            if (!archive.OpenEntry(index)) return;
+            std::vector<char> buffer(65536);
+            while (std::uint32_t n = archive.ReadEntryData(buffer.data(), 65536))
+                checked.producedBytes += n;
+            checked.result = archive.CloseEntry();
+        });
+        if (checked.cause != 0) archive.CloseEntry({}, true);
+        outcomes.push_back(checked);
+    }
+    return outcomes;
+}
+
+}  // namespace
+
+// sfxpack verify's checks: later entries are checked ahead, and each gives what a reader of its
+// own gives.
+TEST(ZipExtractAheadTest, CheckEntryGivesWhatAFreshReaderGives) {
+    const std::vector<std::uint16_t> all8{0, 1, 2, 3, 4, 5, 6, 7};
+    const struct {
+        const char* fixture;
+        const char* password;
+        std::vector<std::uint16_t> order;
+        Damage damage;
+        const char* covers;
+    } cases[] = {
+        {"infozip-enc-mixed.zip", "mixed", all8, {}, "every entry in turn"},
+        {"infozip-enc-mixed.zip", "mixed", Reversed(all8), {}, "reversed"},
+        {"infozip-enc-mixed.zip", "mixed", {1, 1, 4}, {}, "repeated and skipped"},
+        {"7z-enc.zip", "PW", all8, {}, "folders and an empty file"},
+        {"same-names.zip", nullptr, all8, {}, "names that meet on disk are checked ahead too"},
+        {"infozip-enc-mixed.zip", "mixed", all8, {"part3.bin", Where::data, 1u << 20},
+         "damage met ahead"},
+        {"7z-enc.zip", "PW", all8, {"dir\\big.bin", Where::compressedSize, 1u << 20},
+         "an entry ahead runs past the end of the file"},
+        {"infozip-enc-mixed.zip", "wrong", all8, {}, "a wrong password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + ": " + c.covers);
+        ScratchFolder scratch;
+        const std::string archive = CaseArchive(c.fixture, c.damage, scratch.Path());
+        const std::vector<std::uint16_t> order = ExistingEntries(archive, c.order);
+        const std::string password = CasePassword(c.password);
+        EXPECT_EQ(CheckEntries(archive, password, order, true),
+                  CheckEntries(archive, password, order, false));
+    }
+}
+
+// The archive opened by a relative path and entries extracted into a relative folder while the
+// current folder changes: the workers still read that archive, and every entry lands where the
+// folder's name meant when the caller asked for it, nothing where it meant before.
+TEST(ZipExtractAheadTest, RelativeArchiveAndFolderFollowTheCurrentFolder) {
+    ScratchFolder scratch;
+    const std::string work = scratch / "work", elsewhere = scratch / "elsewhere";
+    ASSERT_TRUE(CZipArchive::ForceFolder(work));
+    ASSERT_TRUE(CZipArchive::ForceFolder(elsewhere));
+    testsupport::WriteWholeFile(testsupport::Join(work, "mixed.zip"),
+                                testsupport::ReadWholeFile(Fixture("infozip-enc-mixed.zip")));
+    std::string previous;
+    ASSERT_TRUE(platform::GetCurrentFolder(previous));
+    ASSERT_TRUE(platform::SetCurrentFolder(work));
+    {
+        CZipArchive archive;
+        archive.OpenArchive("mixed.zip");
+        ASSERT_TRUE(archive.SetArchivePassword("mixed"));
+        EXPECT_TRUE(archive.ExtractEntry(0, "out/"));
+        ASSERT_TRUE(platform::SetCurrentFolder(elsewhere));
+        for (std::uint16_t i = 1; i < archive.GetEntryCount(); ++i)
+            EXPECT_TRUE(archive.ExtractEntry(i, "out/"));
+        archive.CloseArchive();
+    }
+    platform::SetCurrentFolder(previous);
+    std::map<std::string, std::string> expected = FilesBelow(ziptest::Reference("infozip-enc-mixed"));
+    ASSERT_EQ(8u, expected.size());
+    const std::map<std::string, std::string> first{*expected.find("part0.txt")};
+    expected.erase("part0.txt");
+    EXPECT_TRUE(FilesBelow(testsupport::Join(work, "out")) == first);
+    EXPECT_TRUE(FilesBelow(testsupport::Join(elsewhere, "out")) == expected);
 }

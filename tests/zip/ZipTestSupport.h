@@ -77,4 +77,47 @@ inline void ExpectSameTree(const std::string& referenceFolder, const std::string
     EXPECT_GT(files, 0) << "empty reference " << referenceFolder;
 }
 
+// A damaged copy of a fixture archive: the named entry's compressed size made larger by offset
+// (in its central header, and in its local header unless a data descriptor carries the sizes),
+// or a byte of its encrypted data changed at offset (after the 12-byte header).
+enum class Where { compressedSize, data };
+inline std::string DamagedCopy(const std::string& fixture, const std::string& entryName, Where where,
+                        std::uint32_t offset, const std::string& folder) {
+    std::string bytes = testsupport::ReadWholeFile(Fixture(fixture));
+    CZipArchive archive;
+    archive.OpenArchive(Fixture(fixture));
+    CZipFileHeader header;
+    for (std::uint16_t i = 0; i < archive.GetEntryCount(); ++i)
+        if (archive.GetEntryInfo(header, i) && header.GetEntryName() == entryName) break;
+    EXPECT_EQ(header.GetEntryName(), entryName);
+    archive.CloseArchive();
+    const auto read16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    if (where == Where::data) {
+        const std::size_t local = header.localHeaderOffset;
+        bytes[local + 30 + read16(local + 26) + read16(local + 28) + 12 + offset] ^= 0x5A;
+    } else {
+        // The central header whose name is the entry's (stored with "/").
+        std::string stored = entryName;
+        for (char& c : stored)
+            if (c == '\\') c = '/';
+        std::size_t at = bytes.find(std::string("PK\x01\x02", 4));
+        while (at != std::string::npos && bytes.compare(at + 46, stored.size(), stored) != 0)
+            at = bytes.find(std::string("PK\x01\x02", 4), at + 4);
+        EXPECT_NE(at, std::string::npos);
+        const std::uint32_t size = header.compressedSize + offset;
+        const std::size_t local = header.localHeaderOffset;
+        const bool descriptor = (read16(local + 6) & 0x8) != 0;
+        for (int k = 0; k < 4; ++k) {
+            bytes[at + 20 + k] = static_cast<char>(size >> (8 * k));
+            if (!descriptor) bytes[local + 18 + k] = static_cast<char>(size >> (8 * k));
+        }
+    }
+    const std::string copy = testsupport::Join(folder, "damaged.zip");
+    testsupport::WriteWholeFile(copy, bytes);
+    return copy;
+}
+
 }  // namespace ziptest
