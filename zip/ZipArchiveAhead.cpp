@@ -95,8 +95,7 @@ CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& abso
     return plan;
 }
 
-CZipExtractAhead* CZipArchive::ExtractAheadFor(std::uint16_t index,
-                                               const std::string& targetFolder,
+CZipExtractAhead* CZipArchive::ExtractAheadFor(std::uint16_t index, const std::string& targetFolder,
                                                std::uint32_t blockBytes, bool checkOnly) {
     if (inputFedByOwner || GetEntryCount() < 2) return nullptr;
     const std::string currentPassword(password.GetBuffer() ? password.GetBuffer() : "",

@@ -130,7 +130,8 @@ void CZipArchive::RefillInput() {
         return;
     }
     const std::uint32_t count = ReadRawInput();
-    if (centralDir.GetOpenedEntry()->IsEncrypted()) crypto.Decode(info.inputBuffer.GetBuffer(), count);
+    if (centralDir.GetOpenedEntry()->IsEncrypted())
+        crypto.Decode(info.inputBuffer.GetBuffer(), count);
 }
 
 std::uint32_t CZipArchive::ReadRawInput() {

@@ -60,7 +60,8 @@ CZipEntryLane::Drained CZipEntryLane::Drain(std::uint32_t blockBytes,
         // here exactly where it ends there; only checked, the entry is read until nothing comes,
         // as CheckEntry reads it.
         const bool checkOnly = target.empty();
-        const std::uint32_t wanted = checkOnly ? blockBytes : blockBytes - writtenBytes % blockBytes;
+        const std::uint32_t wanted =
+            checkOnly ? blockBytes : blockBytes - writtenBytes % blockBytes;
         const std::uint32_t count = archive.ReadEntryData(data, wanted);
         if (count > 0) {
             if (fileCreated) output.Write(data, count);

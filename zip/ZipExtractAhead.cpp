@@ -72,7 +72,8 @@ bool CZipExtractAhead::FillLanes(Lanes& lanes) {
             bool busy = false;
             for (unsigned i = 0; i < kLanesPerWorker; ++i) {
                 taken[i] = lanes[i].IsBusy() ? -1 : TakeNext();
-                if (taken[i] >= 0) entries[static_cast<std::size_t>(taken[i])].state = State::running;
+                if (taken[i] >= 0)
+                    entries[static_cast<std::size_t>(taken[i])].state = State::running;
                 busy = busy || lanes[i].IsBusy() || taken[i] >= 0;
             }
             if (busy) break;
@@ -114,9 +115,8 @@ void CZipExtractAhead::FeedLanes(Lanes& lanes) {
 void CZipExtractAhead::AdvanceLane(CZipEntryLane& lane) {
     const std::uint16_t index = lane.Index();
     try {
-        switch (lane.Drain(plan.blockBytes, [this, index](std::uint32_t n) {
-            return OnBlock(index, n);
-        })) {
+        switch (lane.Drain(plan.blockBytes,
+                           [this, index](std::uint32_t n) { return OnBlock(index, n); })) {
             case CZipEntryLane::Drained::wantsInput:
                 return;
             case CZipEntryLane::Drained::ended: {

@@ -34,7 +34,7 @@ public:
     static constexpr std::uint32_t kWakeBlocks = 4;
 
     struct Plan {
-        std::string archivePath;  // absolute
+        std::string archivePath;   // absolute
         std::string targetFolder;  // absolute; empty when checkOnly
         std::string password;
         std::uint32_t blockBytes = 0;

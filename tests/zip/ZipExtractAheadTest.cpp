@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +27,7 @@ namespace {
 
 // Notes every call with its entry and thread; asks to stop at the advance numbered stopAt.
 class RecordingCallback : public CZipActionCallback {
-  public:
+public:
     void BeginEntry(const std::string& name, const std::string& target) override {
         CZipActionCallback::BeginEntry(name, target);
         calls.push_back("begin " + name);
@@ -63,8 +63,8 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder) {
 
 // Extracts the entries in order with one reader; ahead false names every entry by its own name.
 Outcomes Extract(const std::string& archivePath, const char* password,
-            const std::vector<std::uint16_t>& order, int stopAt, bool ahead,
-            const std::string& folder) {
+                 const std::vector<std::uint16_t>& order, int stopAt, bool ahead,
+                 const std::string& folder) {
     Outcomes run;
     RecordingCallback callback;
     callback.stopAt = stopAt;
@@ -150,15 +150,35 @@ TEST(ZipExtractAheadTest, GivesWhatInOrderExtractionGives) {
         {"7z-enc-large.zip", "PW", {0, 1, 2}, 100, {}, "stop in a large entry"},
         {"same-names.zip", nullptr, all9, 0, {}, "names that meet on disk: the later entry wins"},
         {"infozip-enc-mixed.zip", "wrong", all8, 0, {}, "a wrong password fails every entry"},
-        {"infozip-enc-mixed.zip", "mixed", all8, 0, {"part5.bin", Where::data, 1000},
+        {"infozip-enc-mixed.zip",
+         "mixed",
+         all8,
+         0,
+         {"part5.bin", Where::data, 1000},
          "damage met ahead, in a small entry"},
-        {"infozip-enc-mixed.zip", "mixed", all8, 0, {"part3.bin", Where::data, 4u << 20},
+        {"infozip-enc-mixed.zip",
+         "mixed",
+         all8,
+         0,
+         {"part3.bin", Where::data, 4u << 20},
          "damage met ahead, late in a large entry"},
-        {"infozip-enc-mixed.zip", "mixed", all8, 0, {"part6.txt", Where::data, 0},
+        {"infozip-enc-mixed.zip",
+         "mixed",
+         all8,
+         0,
+         {"part6.txt", Where::data, 0},
          "damage met ahead at the start of deflated data"},
-        {"7z-enc.zip", "PW", all8, 0, {"dir\\sub\\nested.txt", Where::compressedSize, 1u << 20},
+        {"7z-enc.zip",
+         "PW",
+         all8,
+         0,
+         {"dir\\sub\\nested.txt", Where::compressedSize, 1u << 20},
          "an entry ahead runs past the end of the file"},
-        {"infozip-enc-mixed.zip", "mixed", all8, 30, {"part6.txt", Where::data, 200000},
+        {"infozip-enc-mixed.zip",
+         "mixed",
+         all8,
+         30,
+         {"part6.txt", Where::data, 200000},
          "stop before damage met ahead"},
     };
     for (const auto& c : cases) {
@@ -253,9 +273,15 @@ TEST(ZipExtractAheadTest, CheckEntryGivesWhatAFreshReaderGives) {
         {"infozip-enc-mixed.zip", "mixed", {1, 1, 4}, {}, "repeated and skipped"},
         {"7z-enc.zip", "PW", all8, {}, "folders and an empty file"},
         {"same-names.zip", nullptr, all8, {}, "names that meet on disk are checked ahead too"},
-        {"infozip-enc-mixed.zip", "mixed", all8, {"part3.bin", Where::data, 1u << 20},
+        {"infozip-enc-mixed.zip",
+         "mixed",
+         all8,
+         {"part3.bin", Where::data, 1u << 20},
          "damage met ahead"},
-        {"7z-enc.zip", "PW", all8, {"dir\\big.bin", Where::compressedSize, 1u << 20},
+        {"7z-enc.zip",
+         "PW",
+         all8,
+         {"dir\\big.bin", Where::compressedSize, 1u << 20},
          "an entry ahead runs past the end of the file"},
         {"infozip-enc-mixed.zip", "wrong", all8, {}, "a wrong password"},
     };
@@ -294,7 +320,8 @@ TEST(ZipExtractAheadTest, RelativeArchiveAndFolderFollowTheCurrentFolder) {
         archive.CloseArchive();
     }
     platform::SetCurrentFolder(previous);
-    std::map<std::string, std::string> expected = FilesBelow(ziptest::Reference("infozip-enc-mixed"));
+    std::map<std::string, std::string> expected =
+        FilesBelow(ziptest::Reference("infozip-enc-mixed"));
     ASSERT_EQ(8u, expected.size());
     const std::map<std::string, std::string> first{*expected.find("part0.txt")};
     expected.erase("part0.txt");

@@ -81,8 +81,8 @@ inline void ExpectSameTree(const std::string& referenceFolder, const std::string
 // (in its central header, and in its local header unless a data descriptor carries the sizes),
 // or a byte of its encrypted data changed at offset (after the 12-byte header).
 enum class Where { compressedSize, data };
-inline std::string DamagedCopy(const std::string& fixture, const std::string& entryName, Where where,
-                        std::uint32_t offset, const std::string& folder) {
+inline std::string DamagedCopy(const std::string& fixture, const std::string& entryName,
+                               Where where, std::uint32_t offset, const std::string& folder) {
     std::string bytes = testsupport::ReadWholeFile(Fixture(fixture));
     CZipArchive archive;
     archive.OpenArchive(Fixture(fixture));
