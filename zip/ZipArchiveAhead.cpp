@@ -1,6 +1,7 @@
 // Which entries may be extracted ahead of the caller, and the engine that does it.
-#include <map>
-#include <set>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/File.h"
 #include "platform/FileSystem.h"
@@ -33,6 +34,35 @@ std::string SameFileKey(const std::string& relativePath) {
     return key + component;
 }
 
+// Keys sorted through the C library's qsort, found by binary search: std::sort on strings would
+// add kilobytes to the launcher, whose size we watch.
+class SortedKeys {
+public:
+    void Add(const std::string& key) { keys.push_back(key); }
+    void Sort() {
+        order.clear();
+        for (const std::string& key : keys) order.push_back(&key);
+        std::qsort(order.data(), order.size(), sizeof(order[0]), &Compare);
+    }
+    // How many of the keys equal key.
+    std::size_t Count(const std::string& key) const {
+        const auto first = std::lower_bound(order.begin(), order.end(), key, &Less);
+        std::size_t count = 0;
+        for (auto at = first; at != order.end() && **at == key; ++at) ++count;
+        return count;
+    }
+
+private:
+    static int Compare(const void* a, const void* b) {
+        return (*static_cast<const std::string* const*>(a))
+            ->compare(**static_cast<const std::string* const*>(b));
+    }
+    static bool Less(const std::string* a, const std::string& b) { return *a < b; }
+
+    std::vector<std::string> keys;
+    std::vector<const std::string*> order;
+};
+
 }  // namespace
 
 CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& absoluteFolder,
@@ -52,8 +82,8 @@ CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& abso
     // An entry is taken ahead only when no other entry writes its path, a folder at its path,
     // or a file where a folder on its way lies: then the order of writing cannot matter.
     std::vector<std::string> keys(count);
-    std::map<std::string, int> fileCount;
-    std::set<std::string> folders;
+    SortedKeys fileKeys;
+    SortedKeys folderKeys;
     bool anyUnknown = false;
     for (std::uint16_t i = 0; i < count; ++i) {
         const CZipFileHeader& header = centralDir.GetHeader(i);
@@ -64,32 +94,31 @@ CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& abso
             anyUnknown = true;
             continue;
         }
-        if (header.IsFolder())
-            folders.insert(keys[i]);
-        else
-            ++fileCount[keys[i]];
+        (header.IsFolder() ? folderKeys : fileKeys).Add(keys[i]);
         for (std::size_t at = keys[i].find('\\'); at != std::string::npos;
              at = keys[i].find('\\', at + 1))
-            folders.insert(keys[i].substr(0, at));
+            folderKeys.Add(keys[i].substr(0, at));
     }
     // A name that cannot be compared could be any other: then nothing is written ahead. Only
     // checking writes nothing, so any entry may be checked ahead.
     if (anyUnknown && !checkOnly) return plan;
+    fileKeys.Sort();
+    folderKeys.Sort();
     for (std::uint16_t i = 0; i < count; ++i) {
         const CZipFileHeader& header = centralDir.GetHeader(i);
         if (header.IsFolder() || !StaysInsideTarget(header.GetEntryName())) continue;
         // Without a password an encrypted entry fails anyway; the caller meets that itself.
         if (header.IsEncrypted() && plan.password.empty()) continue;
         if (!checkOnly) {
-            if (fileCount[keys[i]] != 1 || folders.count(keys[i]) != 0) continue;
+            if (fileKeys.Count(keys[i]) != 1 || folderKeys.Count(keys[i]) != 0) continue;
             bool fileOnTheWay = false;
             for (std::size_t at = keys[i].find('\\'); at != std::string::npos && !fileOnTheWay;
                  at = keys[i].find('\\', at + 1))
-                fileOnTheWay = fileCount.count(keys[i].substr(0, at)) != 0;
+                fileOnTheWay = fileKeys.Count(keys[i].substr(0, at)) != 0;
             if (fileOnTheWay) continue;
             plan.targets[i] = BuildTargetPath(header.GetEntryName(), absoluteFolder, true);
         }
-        plan.mayTake[i] = true;
+        plan.mayTake[i] = 1;
         plan.sizes[i] = header.uncompressedSize;
     }
     return plan;

@@ -51,8 +51,7 @@ void CZipEntryLane::DecryptTogether(CZipEntryLane& first, CZipEntryLane& second)
     second.archive.crypto.Decode(second.Input() + common, second.inputBytes - common);
 }
 
-CZipEntryLane::Drained CZipEntryLane::Drain(std::uint32_t blockBytes,
-                                            const std::function<bool(std::uint32_t)>& written) {
+CZipEntryLane::Drained CZipEntryLane::Drain(std::uint32_t blockBytes, CZipBlockObserver& observer) {
     if (outputBlock.GetSize() != blockBytes) outputBlock.Allocate(blockBytes);
     char* data = outputBlock.GetBuffer();
     for (;;) {
@@ -67,7 +66,8 @@ CZipEntryLane::Drained CZipEntryLane::Drain(std::uint32_t blockBytes,
             if (fileCreated) output.Write(data, count);
             writtenBytes += count;
             // A stop after the entry's last byte lets the entry end and be checked.
-            if (!written(count) && archive.info.uncompressedLeft > 0) return Drained::stopped;
+            if (!observer.Written(Index(), count) && archive.info.uncompressedLeft > 0)
+                return Drained::stopped;
         }
         // Reading stopped for input: it goes on where it stopped, as if it had read the block
         // itself. Otherwise a short block ends the entry, as in WriteEntryToFile.

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "zip/ZipArchive.h"
@@ -34,11 +33,11 @@ public:
     static void DecryptTogether(CZipEntryLane& first, CZipEntryLane& second);
 
     // Inflates (or copies) the input it holds, writes the output in blocks of up to blockBytes
-    // and calls written(n) after each; written returning false stops the entry unless all its
+    // and tells observer of each; its answer false stops the entry unless all its
     // bytes are out. Then End follows when the data has ended, ReadInput when it goes on, and
     // Abandon when it was stopped.
     enum class Drained { wantsInput, ended, stopped };
-    Drained Drain(std::uint32_t blockBytes, const std::function<bool(std::uint32_t)>& written);
+    Drained Drain(std::uint32_t blockBytes, CZipBlockObserver& observer);
     // Closes the entry with its checks, time and attributes: true when extracted whole.
     bool End();
     // Closes an entry that failed or was stopped, without checks.

@@ -115,8 +115,7 @@ void CZipExtractAhead::FeedLanes(Lanes& lanes) {
 void CZipExtractAhead::AdvanceLane(CZipEntryLane& lane) {
     const std::uint16_t index = lane.Index();
     try {
-        switch (lane.Drain(plan.blockBytes,
-                           [this, index](std::uint32_t n) { return OnBlock(index, n); })) {
+        switch (lane.Drain(plan.blockBytes, *this)) {
             case CZipEntryLane::Drained::wantsInput:
                 return;
             case CZipEntryLane::Drained::ended: {
@@ -139,7 +138,7 @@ void CZipExtractAhead::FailLane(CZipEntryLane& lane) {
     Finish(index, false, lane.FileCreated());
 }
 
-bool CZipExtractAhead::OnBlock(std::uint16_t index, std::uint32_t n) {
+bool CZipExtractAhead::Written(std::uint16_t index, std::uint32_t n) {
     std::lock_guard<std::mutex> lock(mutex);
     Entry& entry = entries[index];
     entry.writtenBytes += n;

@@ -12,6 +12,15 @@
 class CZipActionCallback;
 class CZipEntryLane;
 
+// Told of every block a lane writes; false stops the entry.
+class CZipBlockObserver {
+public:
+    virtual bool Written(std::uint16_t entryIndex, std::uint32_t n) = 0;
+
+protected:
+    ~CZipBlockObserver() = default;
+};
+
 // Each worker carries two entries at a time (two lanes, each with its own reader of the archive)
 // and decrypts their blocks in one loop: the decryption of one entry is a serial chain that
 // leaves the processor waiting, two chains side by side cost about one. Workers take the lowest
@@ -25,7 +34,7 @@ class CZipEntryLane;
 //
 // Memory: per lane one input block, one output block and inflate's state (about 200 KB with
 // 64 KiB blocks), whatever the archive: kWorkerCount * kLanesPerWorker lanes.
-class CZipExtractAhead {
+class CZipExtractAhead : private CZipBlockObserver {
 public:
     static constexpr unsigned kWorkerCount = 2;
     static constexpr unsigned kLanesPerWorker = 2;
@@ -41,7 +50,7 @@ public:
         // The data is read and checked, nothing is written.
         bool checkOnly = false;
         // Per entry: whether the workers may take it, and (unless checkOnly) its absolute target.
-        std::vector<bool> mayTake;
+        std::vector<char> mayTake;
         std::vector<std::string> targets;
         std::vector<std::uint32_t> sizes;  // uncompressed
     };
@@ -61,7 +70,7 @@ public:
                plan.blockBytes == blockBytes && plan.checkOnly == checkOnly;
     }
     bool MayTakeAhead(std::uint32_t index) const {
-        return index < plan.mayTake.size() && plan.mayTake[index];
+        return index < plan.mayTake.size() && plan.mayTake[index] != 0;
     }
     // The caller asks for entry index: true when a worker has it or will take it (Replay
     // follows); false when the caller extracts it itself (workers then never take it).
@@ -96,7 +105,7 @@ private:
     // Under the mutex: the lowest free entry the workers may take, marked reserved; -1 when none.
     int TakeNext();
     // Called by a worker after every block; false asks it to stop the entry.
-    bool OnBlock(std::uint16_t index, std::uint32_t n);
+    bool Written(std::uint16_t index, std::uint32_t n) override;
     void Finish(std::uint16_t index, bool extracted, bool fileCreated);
     void DeleteUnclaimed();
 
