@@ -34,7 +34,7 @@ protected:
 //
 // Memory: per lane one input block, one output block and inflate's state (about 200 KB with
 // 64 KiB blocks), whatever the archive: kWorkerCount * kLanesPerWorker lanes.
-class CZipExtractAhead : private CZipBlockObserver {
+class CZipExtractAhead final : private CZipBlockObserver {
 public:
     static constexpr unsigned kWorkerCount = 2;
     static constexpr unsigned kLanesPerWorker = 2;
