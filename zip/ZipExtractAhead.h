@@ -32,8 +32,9 @@ protected:
 // texts and the reader's state after a failure are those of in-order extraction. Whatever was
 // written ahead and never handed to the caller is deleted when the engine ends.
 //
-// Memory: per lane one input block, one output block and inflate's state (about 200 KB with
-// 64 KiB blocks), whatever the archive: kWorkerCount * kLanesPerWorker lanes.
+// Memory: kWorkerCount * kLanesPerWorker lanes, each with one input block, one output block and
+// inflate's state (about 200 KB with 64 KiB blocks) whatever the entries' sizes, and the entry
+// list its reader holds like any reader (a few hundred bytes per entry).
 class CZipExtractAhead final : private CZipBlockObserver {
 public:
     static constexpr unsigned kWorkerCount = 2;
