@@ -42,7 +42,8 @@ public:
     void Sort() {
         order.clear();
         for (const std::string& key : keys) order.push_back(&key);
-        std::qsort(order.data(), order.size(), sizeof(order[0]), &Compare);
+        // qsort takes no null array, which an empty vector may give.
+        if (!order.empty()) std::qsort(order.data(), order.size(), sizeof(order[0]), &Compare);
     }
     // How many of the keys equal key.
     std::size_t Count(const std::string& key) const {
