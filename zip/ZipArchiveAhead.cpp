@@ -1,70 +1,8 @@
 // Which entries may be extracted ahead of the caller, and the engine that does it.
-#include <algorithm>
-#include <cstdlib>
-#include <vector>
-
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "zip/ZipArchive.h"
-
-namespace {
-
-// The relative target path as one key for every spelling the system takes for the same file;
-// empty when the name could be another spelling of a name we cannot compare (non-ASCII case,
-// short names, trailing dots and spaces, stream names, empty or "." components).
-std::string SameFileKey(const std::string& relativePath) {
-    std::string key;
-    std::string component;
-    const auto endComponent = [&component]() {
-        return !component.empty() && component != "." && component.back() != '.' &&
-               component.back() != ' ';
-    };
-    for (char c : relativePath) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || c == '~' || c == ':') return {};
-        if (c == '/' || c == '\\') {
-            if (!endComponent()) return {};
-            key += component + '\\';
-            component.clear();
-            continue;
-        }
-        component += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    if (!endComponent()) return {};
-    return key + component;
-}
-
-// Keys sorted through the C library's qsort, found by binary search: std::sort on strings would
-// add kilobytes to the launcher, whose size we watch.
-class SortedKeys {
-public:
-    void Add(const std::string& key) { keys.push_back(key); }
-    void Sort() {
-        order.clear();
-        for (const std::string& key : keys) order.push_back(&key);
-        // qsort takes no null array, which an empty vector may give.
-        if (!order.empty()) std::qsort(order.data(), order.size(), sizeof(order[0]), &Compare);
-    }
-    // How many of the keys equal key.
-    std::size_t Count(const std::string& key) const {
-        const auto first = std::lower_bound(order.begin(), order.end(), key, &Less);
-        std::size_t count = 0;
-        for (auto at = first; at != order.end() && **at == key; ++at) ++count;
-        return count;
-    }
-
-private:
-    static int Compare(const void* a, const void* b) {
-        return (*static_cast<const std::string* const*>(a))
-            ->compare(**static_cast<const std::string* const*>(b));
-    }
-    static bool Less(const std::string* a, const std::string& b) { return *a < b; }
-
-    std::vector<std::string> keys;
-    std::vector<const std::string*> order;
-};
-
-}  // namespace
+#include "zip/ZipOrderFree.h"
 
 CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& absoluteFolder,
                                                          std::uint32_t blockBytes,
@@ -80,45 +18,26 @@ CZipExtractAhead::Plan CZipArchive::MakeExtractAheadPlan(const std::string& abso
     plan.sizes.resize(count);
     if (!checkOnly) plan.targets.resize(count);
 
-    // An entry is taken ahead only when no other entry writes its path, a folder at its path,
-    // or a file where a folder on its way lies: then the order of writing cannot matter.
-    std::vector<std::string> keys(count);
-    SortedKeys fileKeys;
-    SortedKeys folderKeys;
-    bool anyUnknown = false;
+    // Which files may be written in any order; a refused name is never written by anyone.
+    std::vector<ziporder::Entry> entries(count);
     for (std::uint16_t i = 0; i < count; ++i) {
         const CZipFileHeader& header = centralDir.GetHeader(i);
         const std::string name = header.GetEntryName();
-        if (!StaysInsideTarget(name)) continue;  // never written by anyone
-        keys[i] = SameFileKey(EntryRelativePath(name, true, {}));
-        if (keys[i].empty()) {
-            anyUnknown = true;
-            continue;
-        }
-        (header.IsFolder() ? folderKeys : fileKeys).Add(keys[i]);
-        for (std::size_t at = keys[i].find('\\'); at != std::string::npos;
-             at = keys[i].find('\\', at + 1))
-            folderKeys.Add(keys[i].substr(0, at));
+        entries[i].written = StaysInsideTarget(name);
+        if (entries[i].written) entries[i].relativePath = EntryRelativePath(name, true, {});
+        entries[i].isFolder = header.IsFolder();
     }
-    // A name that cannot be compared could be any other: then nothing is written ahead. Only
-    // checking writes nothing, so any entry may be checked ahead.
-    if (anyUnknown && !checkOnly) return plan;
-    fileKeys.Sort();
-    folderKeys.Sort();
+    const std::vector<char> orderFree =
+        checkOnly ? std::vector<char>(count, 1) : ziporder::FilesWritableInAnyOrder(entries);
     for (std::uint16_t i = 0; i < count; ++i) {
         const CZipFileHeader& header = centralDir.GetHeader(i);
         if (header.IsFolder() || !StaysInsideTarget(header.GetEntryName())) continue;
         // Without a password an encrypted entry fails anyway; the caller meets that itself.
         if (header.IsEncrypted() && plan.password.empty()) continue;
-        if (!checkOnly) {
-            if (fileKeys.Count(keys[i]) != 1 || folderKeys.Count(keys[i]) != 0) continue;
-            bool fileOnTheWay = false;
-            for (std::size_t at = keys[i].find('\\'); at != std::string::npos && !fileOnTheWay;
-                 at = keys[i].find('\\', at + 1))
-                fileOnTheWay = fileKeys.Count(keys[i].substr(0, at)) != 0;
-            if (fileOnTheWay) continue;
+        // Only checking writes nothing, so any entry may be checked ahead.
+        if (orderFree[i] == 0) continue;
+        if (!checkOnly)
             plan.targets[i] = BuildTargetPath(header.GetEntryName(), absoluteFolder, true);
-        }
         plan.mayTake[i] = 1;
         plan.sizes[i] = header.uncompressedSize;
     }

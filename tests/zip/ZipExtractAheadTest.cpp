@@ -129,6 +129,7 @@ std::vector<std::uint16_t> ExistingEntries(const std::string& archivePath,
 TEST(ZipExtractAheadTest, GivesWhatInOrderExtractionGives) {
     const std::vector<std::uint16_t> all8{0, 1, 2, 3, 4, 5, 6, 7};
     const std::vector<std::uint16_t> all9{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<std::uint16_t> all10{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     const struct {
         const char* fixture;
         const char* password;
@@ -149,6 +150,8 @@ TEST(ZipExtractAheadTest, GivesWhatInOrderExtractionGives) {
         {"7z-enc-large.zip", "PW", {0, 1, 2}, 0, {}, "entries larger than read ahead"},
         {"7z-enc-large.zip", "PW", {0, 1, 2}, 100, {}, "stop in a large entry"},
         {"same-names.zip", nullptr, all9, 0, {}, "names that meet on disk: the later entry wins"},
+        {"unicode-names.zip", nullptr, all10, 0, {}, "names beyond ASCII, some meeting on disk"},
+        {"unicode-names.zip", nullptr, Reversed(all10), 0, {}, "names beyond ASCII, reversed"},
         {"infozip-enc-mixed.zip", "wrong", all8, 0, {}, "a wrong password fails every entry"},
         {"infozip-enc-mixed.zip",
          "mixed",
