@@ -13,9 +13,9 @@ CZipExtractAhead::CZipExtractAhead(Plan plan_, std::uint16_t firstRequest)
     : plan(std::move(plan_)), cursor(firstRequest) {
     entries.resize(plan.mayTake.size());
     std::lock_guard<std::mutex> lock(mutex);
-    for (unsigned i = 0; i < kWorkerCount; ++i) {
+    for (std::thread& worker : workers) {
         try {
-            workers.emplace_back(&CZipExtractAhead::Work, this);
+            worker = std::thread(&CZipExtractAhead::Work, this);
             ++liveWorkers;
         } catch (const std::system_error&) {
             // Fewer workers (none at worst): the caller extracts what they do not take.
@@ -29,7 +29,8 @@ CZipExtractAhead::~CZipExtractAhead() {
         stopping = true;
     }
     changed.notify_all();
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers)
+        if (worker.joinable()) worker.join();
     DeleteUnclaimed();
 }
 

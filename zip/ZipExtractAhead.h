@@ -120,5 +120,5 @@ private:
     unsigned liveWorkers = 0;  // workers whose readers opened and that have not ended
     int callerWaitsFor = -1;
     std::uint32_t callerReported = 0;
-    std::vector<std::thread> workers;
+    std::thread workers[kWorkerCount];  // not joinable when it could not be started
 };

@@ -48,8 +48,8 @@ bool MayStartTheSame(const std::string& a, const std::string& b) {
     if (a.size() > b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] == b[i]) continue;
-        const bool anyOnOneSide = (a[i] == kAnyUnit && b[i] != '\\') ||
-                                  (b[i] == kAnyUnit && a[i] != '\\');
+        const bool anyOnOneSide =
+            (a[i] == kAnyUnit && b[i] != '\\') || (b[i] == kAnyUnit && a[i] != '\\');
         if (!anyOnOneSide) return false;
     }
     return true;
@@ -95,11 +95,10 @@ private:
 // compare; empty keys take no part.
 bool MarkFuzzyMeetings(const std::vector<std::string>& keys, const std::vector<char>& isFile,
                        std::vector<char>& meetsAnother) {
-    std::vector<std::size_t> fuzzy;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (keys[i].find(kAnyUnit) != std::string::npos) fuzzy.push_back(i);
-    if (fuzzy.empty()) return true;
-    if (std::uint64_t{fuzzy.size()} * keys.size() > kMostFuzzyPairs) return false;
+    std::uint64_t fuzzyCount = 0;
+    for (const std::string& key : keys) fuzzyCount += key.find(kAnyUnit) != std::string::npos;
+    if (fuzzyCount == 0) return true;
+    if (fuzzyCount * keys.size() > kMostFuzzyPairs) return false;
     // a and b name the same path, or one lies on the other's way.
     const auto meet = [&keys, &isFile, &meetsAnother](std::size_t a, std::size_t b) {
         const std::string& shorter = keys[a].size() <= keys[b].size() ? keys[a] : keys[b];
@@ -116,9 +115,11 @@ bool MarkFuzzyMeetings(const std::vector<std::string>& keys, const std::vector<c
             meetsAnother[b] = 1;
         }
     };
-    for (std::size_t a : fuzzy)
+    for (std::size_t a = 0; a < keys.size(); ++a) {
+        if (keys[a].find(kAnyUnit) == std::string::npos) continue;
         for (std::size_t b = 0; b < keys.size(); ++b)
-            if (b != a && !keys[a].empty() && !keys[b].empty()) meet(a, b);
+            if (b != a && !keys[b].empty()) meet(a, b);
+    }
     return true;
 }
 

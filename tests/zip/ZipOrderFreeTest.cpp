@@ -41,13 +41,23 @@ TEST(ZipOrderFreeTest, FilesThatMeetNoOtherEntryMayBeWrittenInAnyOrder) {
         {{"dir\\a", "DIR\\", "dir\\b"}, {1, 0, 1}, "files in a folder named in other case"},
         {{"x.txt", "x.txt\\"}, {0, 0}, "a folder entry at a file's path"},
         {{"!..\\evil", "a"}, {0, 1}, "a refused name takes no part"},
-        {{"\xC5\x81\xC3\xB3" "d\xC5\xBA.txt", "\xC5\x81\xC3\x93" "D\xC5\xB9.TXT", "ok.bin"},
-         {0, 0, 1}, "beyond ASCII in other case"},
+        {{"\xC5\x81\xC3\xB3"
+          "d\xC5\xBA.txt",
+          "\xC5\x81\xC3\x93"
+          "D\xC5\xB9.TXT",
+          "ok.bin"},
+         {0, 0, 1},
+         "beyond ASCII in other case"},
         {{"\xC4\xB1.txt", "I.txt", "ab.txt"}, {0, 0, 1}, "a dotless i may be taken for I"},
-        {{"\xC5\x81\xC3\xB3" "d\xC5\xBA.txt", "\xC5\x81\xC3\xB3" "d\xC5\xBA-2.txt"}, {1, 1},
+        {{"\xC5\x81\xC3\xB3"
+          "d\xC5\xBA.txt",
+          "\xC5\x81\xC3\xB3"
+          "d\xC5\xBA-2.txt"},
+         {1, 1},
          "beyond ASCII, other lengths never meet"},
         {{"\xC3\xB6l", "\xC3\x96L\\in.txt"}, {0, 0}, "beyond ASCII, a file on a folder's way"},
-        {{"\xF0\x9F\x98\x80.dat", "ab.dat", "a.dat"}, {0, 0, 1},
+        {{"\xF0\x9F\x98\x80.dat", "ab.dat", "a.dat"},
+         {0, 0, 1},
          "a character of two UTF-16 units against two ASCII letters"},
         {{"\xE6\x97\xA5\\a", "x\\a"}, {0, 0}, "a folder beyond ASCII against an ASCII one"},
         {{"\xE6\x97\xA5\\a", "xy\\a"}, {1, 1}, "folders of other lengths"},
