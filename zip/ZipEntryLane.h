@@ -33,9 +33,9 @@ public:
     static void DecryptTogether(CZipEntryLane& first, CZipEntryLane& second);
 
     // Inflates (or copies) the input it holds, writes the output in blocks of up to blockBytes
-    // and tells observer of each; its answer false stops the entry unless all its
-    // bytes are out. Then End follows when the data has ended, ReadInput when it goes on, and
-    // Abandon when it was stopped.
+    // and tells observer of each; its answer false stops the entry unless all its bytes are out.
+    // Then End follows when the data has ended, ReadInput when it goes on, and Abandon when it
+    // was stopped.
     enum class Drained { wantsInput, ended, stopped };
     Drained Drain(std::uint32_t blockBytes, CZipBlockObserver& observer);
     // Closes the entry with its checks, time and attributes: true when extracted whole.
@@ -43,12 +43,10 @@ public:
     // Closes an entry that failed or was stopped, without checks.
     void Abandon();
     bool FileCreated() const { return fileCreated; }
-    std::uint32_t WrittenBytes() const { return writtenBytes; }
 
 private:
     bool IsEncrypted() const;
     char* Input() { return archive.info.inputBuffer.GetBuffer(); }
-    void Reset();
 
     CZipArchive archive;
     CZipFile output;
