@@ -87,6 +87,10 @@ private:
     friend class CZipExtractAhead;
     friend class CZipEntryLane;
 
+    // How an entry's file is opened for writing, in order and by the lanes that write ahead.
+    static constexpr unsigned kEntryFileFlags =
+        CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
+
     // The engine that extracts entries after index ahead into targetFolder with blocks of
     // blockBytes and the current password; none when entries are not extracted ahead.
     CZipExtractAhead* ExtractAheadFor(std::uint16_t index, const std::string& targetFolder,

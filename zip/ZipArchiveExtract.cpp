@@ -243,7 +243,7 @@ int CZipArchive::WriteEntryToFile(const std::string& targetPath, std::uint32_t b
                                   CZipActionCallback* callback, std::uint32_t reportedBytes) {
     int stopCause = 0;
     std::uint64_t writtenBytes = 0;
-    CZipFile output(targetPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite);
+    CZipFile output(targetPath, kEntryFileFlags);
     CZipAutoBuffer buffer(bufferSize);
     char* data = buffer.GetBuffer();
     for (;;) {

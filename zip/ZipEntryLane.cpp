@@ -24,7 +24,7 @@ void CZipEntryLane::Begin(std::uint16_t entryIndex, const std::string& target_) 
     if (!archive.OpenEntry(entryIndex)) archive.ThrowArchiveError(CZipException::badZipFile);
     if (target.empty()) return;
     CZipArchive::ForceFolder(CZipPathComponent(target).GetFolderPath());
-    output.Open(target, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, true);
+    output.Open(target, CZipArchive::kEntryFileFlags, true);
     fileCreated = true;
 }
 
