@@ -296,6 +296,16 @@ def packages_with(name, program, **config):
     return [made, assembled]
 
 
+def command_line_argument(argument):
+    """The argument as the program's command line carries it: as typed, unless it is empty or
+    holds a space, a tab or a quotation mark; then in quotation marks, a mark inside escaped
+    and the backslashes before a mark doubled (the C runtime's rules)."""
+    if argument and not any(c in argument for c in ' \t"'):
+        return argument
+    return '"' + re.sub(r'(\\*)("|$)', lambda m: m.group(1) * 2 + ("\\" + m.group(2) if m.group(2)
+                                                                 else ""), argument) + '"'
+
+
 def check_hello_run(package, mode_arguments, exit_code):
     """Runs hello from the package with /T:, and checks what it got and what is left."""
     target = fresh_folder("target", os.path.basename(package) + "-" + "-".join(mode_arguments)
@@ -314,7 +324,8 @@ def check_hello_run(package, mode_arguments, exit_code):
     # The launcher's arguments, each as one argument, then the package's full path last.
     assert got["arguments"] == launcher_arguments + ["SFXSOURCE:" + wine_path(package)], got
     expected_command = '"%s\\sub\\hello.exe" ' % folder + "".join(
-        '"%s" ' % a for a in launcher_arguments + ["SFXSOURCE:" + wine_path(package)])
+        command_line_argument(a) + " "
+        for a in launcher_arguments + ["SFXSOURCE:" + wine_path(package)])
     assert got["command"] == expected_command, got["command"]
     assert leftovers(target) == ["vq_ext_temp_0", "vq_ext_temp_1"], leftovers(target)
 
@@ -586,10 +597,10 @@ def test_arguments_arrive_exactly():
     assert Launch(package, *arguments).wait() == 0
     got = read_report(report)
     assert got["arguments"] == arguments + ["SFXSOURCE:" + wine_path(package)], got["arguments"]
-    # Arguments without such characters keep today's text: quoted, one space after each.
+    # Arguments without such characters arrive as typed, one space after each.
     assert got["command"].startswith(
         '"%s\\vq_ext_temp_0\\sub\\hello.exe" ' % wine_path(target) +
-        "".join('"%s" ' % a for a in plain)), got["command"]
+        "".join('%s ' % a for a in plain)), got["command"]
     assert leftovers(target) == []
 
 
