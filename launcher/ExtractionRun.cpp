@@ -151,6 +151,9 @@ int CSFEFileExtractor::Run() {
             const platform::WaitScope scope = settings.waitForAll
                                                   ? platform::WaitScope::programAndDescendants
                                                   : platform::WaitScope::program;
+            // While the program runs its files are its own: a session that ends then only marks
+            // the folder for a later run, which removes it once nothing uses it.
+            if (view) view->SetSessionEndCleanup([&runLock] { runLock.Release(); });
             programExit = RunProgram(programPath, argumentText, folder, true, 0, scope);
         } else {
             failWith(kExitProgramNotFound);

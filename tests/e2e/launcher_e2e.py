@@ -604,6 +604,51 @@ def test_arguments_arrive_exactly():
     assert leftovers(target) == []
 
 
+NSIS_SCRIPT = r"""Unicode true
+Target amd64-unicode
+!include FileFunc.nsh
+Name "Tiny"
+OutFile "tiny-setup.exe"
+RequestExecutionLevel user
+Page instfiles
+Section
+  IfSilent silent
+  MessageBox MB_OK "not silent"
+  Quit
+silent:
+  ${GetParameters} $0
+  ${GetOptions} $0 "/TO=" $1
+  FileOpen $2 "$1\installed.txt" w
+  FileWrite $2 "installed silently"
+  FileClose $2
+  SetErrorLevel 23
+  Quit
+SectionEnd
+"""
+
+
+def test_nsis_installer_installs_silently_with_s():
+    """An installer made by makensis recognises its "/S" only when it stands bare on its command
+    line: inside a package, package.exe /S installs silently and ends with the installer's 23."""
+    source = fresh_folder("src", "nsis")
+    with open(os.path.join(source, "setup.nsi"), "w") as out:
+        out.write(NSIS_SCRIPT)
+    subprocess.run(["makensis", "-V2", "setup.nsi"], cwd=source, check=True, timeout=120)
+    os.remove(os.path.join(source, "setup.nsi"))
+    package = sfxpack(os.path.join(fresh_folder("packages", "nsis"), "nsis.exe"), source,
+                      run="tiny-setup.exe", prog=0)
+    target = fresh_folder("target", "nsis")
+    installed = fresh_folder("installed", "nsis")
+    launch = Launch(package, "/S", "/T:" + wine_path(target), "/TO=" + wine_path(installed))
+    try:
+        # A wizard that opened instead would wait for ever: the time limit fails the test.
+        assert launch.wait(timeout=60) == 23
+    finally:
+        launch.kill()
+    assert open(os.path.join(installed, "installed.txt")).read() == "installed silently"
+    assert leftovers(target) == [], leftovers(target)
+
+
 def damaged_copy(archive, entry_name):
     """The archive with a byte in the middle of entry_name's data flipped."""
     import zipfile
@@ -614,6 +659,33 @@ def damaged_copy(archive, entry_name):
     name_length, extra_length = struct.unpack("<HH", archive[offset + 26:offset + 30])
     at = offset + 30 + name_length + extra_length + info.compress_size // 2
     return archive[:at] + bytes([archive[at] ^ 0x5A]) + archive[at + 1:]
+
+
+def test_configuration_block_that_does_not_parse_is_damage():
+    """A block that does not parse ends the run with 1392 before anything is extracted, the popup
+    saying so; an empty block keeps its defaults (nothing to run, everything deleted, 0)."""
+    source = program_tree("badblock", "hello.exe")
+    folder = fresh_folder("packages", "badblock")
+    archive = zip_folder(source, os.path.join(folder, "archive.zip"))
+    cases = [("badblock", b"<VQ_ZCD>\r\n<Run>sub\\hello.exe</Run>\r\n", EXIT_FILE_CORRUPT,
+              [DAMAGED_TEXT]),
+             ("emptyblock", b"", 0, [])]
+    for name, block, exit_code, texts in cases:
+        package = assemble(os.path.join(folder, name + ".exe"), block, archive)
+        for mode in (["/S"], []):
+            target = fresh_folder("target", name)
+            report = os.path.join(target, "report.txt")
+            launch = Launch(package, *mode, "/T:" + wine_path(target),
+                            "--report=" + wine_path(report))
+            try:
+                boxes = answer_boxes(launch, [name], len(texts) + 1)
+                assert [text for caption, text in boxes] == (texts if not mode else []), \
+                    (name, mode, boxes)
+                assert launch.wait() == exit_code, (name, mode)
+            finally:
+                launch.kill()
+            assert not os.path.exists(report), (name, mode)
+            assert os.listdir(target) == [], (name, mode, os.listdir(target))
 
 
 def test_damaged_entry_ends_the_run():
@@ -868,7 +940,9 @@ TESTS = [test_launcher_image, test_silent_runs, test_popup_runs, test_caption_wh
          test_damaged_entry_ends_the_run, test_run_without_a_display_goes_silently,
          test_refused_and_overlong_entries_end_the_run, test_package_made_by_an_earlier_sfxpack,
          test_unicode_package_folder_target_arguments_and_names, test_unicode_temp_folder,
-         test_utf8_flagged_and_oem_entry_names, test_unicode_title_is_the_popup_caption]
+         test_utf8_flagged_and_oem_entry_names, test_unicode_title_is_the_popup_caption,
+         test_nsis_installer_installs_silently_with_s,
+         test_configuration_block_that_does_not_parse_is_damage]
 
 
 # --- set-up: display, Wine prefix ----------------------------------------------------------------
