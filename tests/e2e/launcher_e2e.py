@@ -302,12 +302,19 @@ def command_line_argument(argument):
     and the backslashes before a mark doubled (the C runtime's rules)."""
     if argument and not any(c in argument for c in ' \t"'):
         return argument
+    return always_quoted(argument)
+
+
+def always_quoted(argument):
+    """The argument as launchers before quoting-where-needed carried it: always in quotation
+    marks, by the same C-runtime rules."""
     return '"' + re.sub(r'(\\*)("|$)', lambda m: m.group(1) * 2 + ("\\" + m.group(2) if m.group(2)
                                                                  else ""), argument) + '"'
 
 
-def check_hello_run(package, mode_arguments, exit_code):
-    """Runs hello from the package with /T:, and checks what it got and what is left."""
+def check_hello_run(package, mode_arguments, exit_code, quoting=command_line_argument):
+    """Runs hello from the package with /T:, and checks what it got and what is left; quoting
+    is how the package's launcher writes an argument into the command line."""
     target = fresh_folder("target", os.path.basename(package) + "-" + "-".join(mode_arguments)
                           .replace("/", ""))
     # Names in use are skipped: a file _0 and a folder _1.
@@ -324,7 +331,7 @@ def check_hello_run(package, mode_arguments, exit_code):
     # The launcher's arguments, each as one argument, then the package's full path last.
     assert got["arguments"] == launcher_arguments + ["SFXSOURCE:" + wine_path(package)], got
     expected_command = '"%s\\sub\\hello.exe" ' % folder + "".join(
-        command_line_argument(a) + " "
+        quoting(a) + " "
         for a in launcher_arguments + ["SFXSOURCE:" + wine_path(package)])
     assert got["command"] == expected_command, got["command"]
     assert leftovers(target) == ["vq_ext_temp_0", "vq_ext_temp_1"], leftovers(target)
@@ -606,7 +613,6 @@ def test_arguments_arrive_exactly():
 
 NSIS_SCRIPT = r"""Unicode true
 Target amd64-unicode
-!include FileFunc.nsh
 Name "Tiny"
 OutFile "tiny-setup.exe"
 RequestExecutionLevel user
@@ -616,8 +622,7 @@ Section
   MessageBox MB_OK "not silent"
   Quit
 silent:
-  ${GetParameters} $0
-  ${GetOptions} $0 "/TO=" $1
+  ReadEnvStr $1 SFX_NSIS_TARGET
   FileOpen $2 "$1\installed.txt" w
   FileWrite $2 "installed silently"
   FileClose $2
@@ -639,7 +644,10 @@ def test_nsis_installer_installs_silently_with_s():
                       run="tiny-setup.exe", prog=0)
     target = fresh_folder("target", "nsis")
     installed = fresh_folder("installed", "nsis")
-    launch = Launch(package, "/S", "/T:" + wine_path(target), "/TO=" + wine_path(installed))
+    # The launcher appends SFXSOURCE: after the caller's arguments, so the installer is told where
+    # to install through its environment rather than an option it would have to split off.
+    launch = Launch(package, "/S", "/T:" + wine_path(target),
+                    env=dict(ENV, SFX_NSIS_TARGET=wine_path(installed)))
     try:
         # A wizard that opened instead would wait for ever: the time limit fails the test.
         assert launch.wait(timeout=60) == 23
@@ -781,9 +789,10 @@ def test_package_made_by_an_earlier_sfxpack():
     image = open(os.path.join(ARGS.bin, "launcher.exe"), "rb").read()
     restubbed = os.path.join(folder, "restubbed.exe")
     open(restubbed, "wb").write(image + kept[kept.index(MARKER, SEARCH_START):])
-    for package in (as_made, restubbed):
-        check_hello_run(package, ["/S"], 5)
-        check_hello_run(package, [], 6)
+    # The kept package's own launcher quotes every argument; today's quotes only where needed.
+    for package, quoting in ((as_made, always_quoted), (restubbed, command_line_argument)):
+        check_hello_run(package, ["/S"], 5, quoting)
+        check_hello_run(package, [], 6, quoting)
 
 
 def unicode_tree(name):
