@@ -103,6 +103,10 @@ int CSFEFileExtractor::Run() {
     const std::optional<std::string> block = ReadConfigurationBlock();
     if (!block) failWith(kExitFileCorrupt);
     const RunSettings settings = ReadRunSettings(block.value_or(std::string()));
+    if (settings.damaged) {
+        if (MessageOwner()) AppMessageBox(kDamagedPackageMessage);
+        return kExitFileCorrupt;
+    }
     if (view) view->SetCaption(settings.title.empty() ? kDefaultCaption : settings.title);
 
     const std::string folder = MakeExtractionFolderName();
@@ -147,6 +151,9 @@ int CSFEFileExtractor::Run() {
             const platform::WaitScope scope = settings.waitForAll
                                                   ? platform::WaitScope::programAndDescendants
                                                   : platform::WaitScope::program;
+            // While the program runs its files are its own: a session that ends then only marks
+            // the folder for a later run, which removes it once nothing uses it.
+            if (view) view->SetSessionEndCleanup([&runLock] { runLock.Release(); });
             programExit = RunProgram(programPath, argumentText, folder, true, 0, scope);
         } else {
             failWith(kExitProgramNotFound);
@@ -184,7 +191,10 @@ int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& s
                 throw CZipException(CZipException::pathOutsideTarget, header.GetEntryName());
             if (settings.usePassword != 0)
                 archive.SetArchivePassword(settings.archivePassword.c_str());
-            if (!archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes))
+            // A file system that keeps no times (or refuses them, like some shares) leaves the
+            // entry's bytes whole and checked: that is no damage.
+            if (!archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes) &&
+                !archive.LastEntryMissedOnlyTimeOrAttributes())
                 throw CZipException(CZipException::badZipFile, header.GetEntryName());
         } catch (const CException& failure) {
             // A stop the user asked for is a cancel, not a damaged package.

@@ -30,8 +30,7 @@ std::optional<std::string> ArchiveOpenFailureMessage(const CException& failure) 
 std::string EntryFailureMessage(const CException& failure, const std::string& entryName) {
     // A file the system could not write is no fault of the package: say what the system said.
     const bool writeFailed = dynamic_cast<const CFileException*>(&failure) != nullptr;
-    std::string text = writeFailed ? "The package could not be extracted."
-                                   : "The package is damaged or cannot be read.";
+    std::string text = writeFailed ? "The package could not be extracted." : kDamagedPackageMessage;
     std::string reason = failure.GetErrorMessage().substr(0, kLongestFileErrorText);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
     return text + "\n\n" + entryName + ": " + reason;

@@ -14,6 +14,9 @@ constexpr int kExitProgramNotFound = 2;   // ERROR_FILE_NOT_FOUND: Run names no 
 constexpr int kExitCancelled = 1223;      // ERROR_CANCELLED: the user cancelled
 constexpr int kExitPathNotFound = 3;      // ERROR_PATH_NOT_FOUND: when the system gave no code
 
+// What the popup says of a package that cannot be read.
+constexpr char kDamagedPackageMessage[] = "The package is damaged or cannot be read.";
+
 // The exit code of an entry that failed: the system's code when writing failed, the password
 // code for an entry without the right password, the corruption code for anything else.
 int ExitCodeOfEntryFailure(const CException& failure);

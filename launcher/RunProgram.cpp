@@ -43,6 +43,9 @@ int RunProgram(const std::string& programPath, const std::string& argumentText,
 }
 
 std::string QuoteArgument(const std::string& argument) {
+    // Programs that read their command line themselves (installers' "/S", batch files' %1) see
+    // an argument as it is written, so only one that would not survive the splitting is quoted.
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
     std::string quoted = "\"";
     std::size_t backslashes = 0;
     for (char c : argument) {

@@ -24,14 +24,15 @@ int RunProgram(const std::string& programPath, const std::string& argumentText,
 // the bare program path when there is no argument text.
 std::string BuildCommandLine(const std::string& programPath, const std::string& argumentText);
 
-// An argument in quotation marks, escaped by the C runtime's splitting rules so that the program
-// gets it back unchanged: quotation marks inside are escaped, and backslashes before one of them
-// or before the closing mark are doubled. Other text is copied as it is.
+// An argument as the command line carries it, so that a program splitting it by the C runtime's
+// rules gets it back unchanged: as it is, unless it is empty or holds a space, a tab or a
+// quotation mark; then in quotation marks, with quotation marks inside escaped and the
+// backslashes before one of them or before the closing mark doubled.
 std::string QuoteArgument(const std::string& argument);
 
-// The launcher's own arguments (argumentVector without its element 0), each quoted by
+// The launcher's own arguments (argumentVector without its element 0), each passed through
 // QuoteArgument and followed by one space.
 std::string BuildLauncherArguments(const std::vector<std::string>& argumentVector);
 // Appends the argument that tells the program where it came from: "SFXSOURCE:<modulePath>"
-// quoted by QuoteArgument, then one space.
+// passed through QuoteArgument, then one space.
 void AppendSourceArgument(std::string& argumentText, const std::string& modulePath);

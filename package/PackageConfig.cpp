@@ -26,7 +26,8 @@ int AtoiLike(const std::string& text) {
 }
 
 bool CPackageConfig::Load(const std::string& blockText) {
-    loaded = reader.SetDocument(blockText) && reader.FindMainElement(kConfigurationRoot);
+    wellFormed = reader.SetDocument(blockText);
+    loaded = wellFormed && reader.FindMainElement(kConfigurationRoot);
     return loaded;
 }
 
@@ -55,7 +56,11 @@ int ReadProgressSetting(const std::string& blockText) {
 RunSettings ReadRunSettings(const std::string& blockText) {
     RunSettings settings;
     CPackageConfig config;
-    if (!config.Load(blockText)) return settings;
+    if (!config.Load(blockText)) {
+        // A package whose block cannot be read would otherwise run nothing and report success.
+        settings.damaged = !blockText.empty() && !config.IsWellFormed();
+        return settings;
+    }
     config.FindText("Run", settings.run);
     config.FindText("Title", settings.title);
     settings.run = BlockTextToUtf8(blockText, settings.run);

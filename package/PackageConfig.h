@@ -22,6 +22,8 @@ public:
     // key will be found.
     bool Load(const std::string& blockText);
     bool IsLoaded() const { return loaded; }
+    // False after Load of a text that does not parse (whatever its root).
+    bool IsWellFormed() const { return wellFormed; }
     // The decoded text of the first child element named key; false when there is none.
     bool FindText(const char* key, std::string& value);
     // The key's text read as AtoiLike does; false (value untouched) when there is none.
@@ -31,6 +33,7 @@ public:
 private:
     CXmlReader reader;
     bool loaded = false;
+    bool wellFormed = true;
 };
 
 // What start-up asks: the Prog value, kDefaultProgressSetting when absent or unreadable.
@@ -46,8 +49,10 @@ struct RunSettings {
     std::string packageId;        // the decoded pid text, bytes as stored
     std::string archivePassword;  // MD5 hex of packageId; empty without pid
     bool waitForAll = false;      // Wait is "all": the run waits for every process Run starts
+    bool damaged = false;         // the block holds text that does not parse: nothing may run
 };
-// Reads Run, Title, UsePW and pid, in that order. Run and Title are converted to UTF-8.
+// Reads Run, Title, UsePW and pid, in that order. Run and Title are converted to UTF-8. An empty
+// block gives the defaults; a block with text that does not parse is marked damaged.
 RunSettings ReadRunSettings(const std::string& blockText);
 
 // A value decoded from the block as UTF-8: the block is in the ANSI code page unless its prolog

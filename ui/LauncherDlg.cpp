@@ -53,14 +53,16 @@ bool CLauncherDlg::OnInitDialog() {
     return true;
 }
 
-std::intptr_t CLauncherDlg::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t,
+std::intptr_t CLauncherDlg::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                                       bool& handled) {
     handled = true;
     switch (message) {
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
-            if (wParam) OnSessionEnd();
+            // The Restart Manager closing applications (ENDSESSION_CLOSEAPP), or a shutdown
+            // that was called off, ends no session: the run and its program go on.
+            if (wParam && (static_cast<LPARAM>(lParam) & ENDSESSION_CLOSEAPP) == 0) OnSessionEnd();
             return 0;
         case WM_START_RUN:
             OnStartRun();

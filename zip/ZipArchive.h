@@ -55,6 +55,9 @@ public:
     bool ExtractEntry(std::uint16_t index, const std::string& targetFolder, bool fullPath = true,
                       const std::string& newName = {},
                       std::uint32_t bufferSize = kDefaultBufferSize);
+    // After ExtractEntry returned false: true when the entry's data was written whole and
+    // checked and only its file's time or attributes could not be set (CloseEntry gave -2).
+    bool LastEntryMissedOnlyTimeOrAttributes() const { return lastCloseResult == -2; }
     // True when the entry name (or newName) names a plain file or folder below the target
     // folder; ExtractEntry refuses any other with cause 117 before writing anything.
     bool StaysInsideTarget(const std::string& entryName, bool fullPath = true,
@@ -122,6 +125,7 @@ private:
     CZipStorage storage;
     CZipCentralDir centralDir;
     signed char openedEntryState = 0;  // 0 none, -1 extracting
+    int lastCloseResult = 0;           // what CloseEntry gave the last file ExtractEntry wrote
     bool ignoreCrc = false;
     std::string rootPath;
     int archiveSystem = 0;

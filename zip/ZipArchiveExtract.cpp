@@ -265,6 +265,7 @@ int CZipArchive::WriteEntryToFile(const std::string& targetPath, std::uint32_t b
 
 bool CZipArchive::ExtractEntry(std::uint16_t index, const std::string& targetFolder, bool fullPath,
                                const std::string& newName, std::uint32_t bufferSize) {
+    lastCloseResult = 0;
     // Without a block size the read loop could not advance.
     if (bufferSize == 0) return false;
     CZipFileHeader header;
@@ -318,7 +319,8 @@ bool CZipArchive::ExtractFileEntry(std::uint16_t index, const std::string& targe
     if (!OpenEntry(index)) return false;
     ForceFolder(CZipPathComponent(target).GetFolderPath());
     int stopCause = WriteEntryToFile(target, bufferSize, callback, reportedBytes);
-    const bool ok = CloseEntry(target, false) == 1;
+    lastCloseResult = CloseEntry(target, false);
+    const bool ok = lastCloseResult == 1;
     if (!ok && stopCause == CZipException::abortedSafely) stopCause = CZipException::abortedAction;
     if (callback != nullptr) callback->EndEntry();
     if (stopCause != 0) throw CZipException(stopCause, target);

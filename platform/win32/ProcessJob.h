@@ -1,5 +1,6 @@
 // A job object that follows a program and every process it starts, and tells through an event
-// when the last of them has ended (the job's completion port, read on a thread of its own).
+// when the last of them has ended (the job's completion port, read on a thread of its own), and
+// the wait for it that does not rely on that notice alone.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +11,26 @@
 
 namespace platform {
 
-class CProcessJob {
+// What a wait for a job's end asks of the job: the notice that no process is left and, since
+// the system does not promise to deliver that notice, the count of processes still running.
+class IJobWatch {
+public:
+    virtual ~IJobWatch() = default;
+    // Signalled once the notice that no process is left has come.
+    virtual HANDLE EmptiedEvent() const = 0;
+    // False once no process of the job runs; true while some do or when the job cannot tell.
+    virtual bool HasActiveProcesses() const = 0;
+};
+
+// How often a wait for a job asks for its count when no notice comes.
+constexpr DWORD kJobCountCheckMilliseconds = 1000;
+
+// Waits, dispatching window messages, until the job's notice comes or its count, asked every
+// checkMilliseconds, falls to zero.
+void WaitForEmptyJobDispatching(const IJobWatch& job,
+                                DWORD checkMilliseconds = kJobCountCheckMilliseconds);
+
+class CProcessJob : public IJobWatch {
 public:
     CProcessJob();
     ~CProcessJob();
@@ -21,7 +41,8 @@ public:
     // launcher itself sits in a job that allows no nesting, before Windows 8).
     bool Adopt(HANDLE process);
     // Signalled once no process of the job is left; valid only after Adopt succeeded.
-    HANDLE EmptiedEvent() const { return emptied.get(); }
+    HANDLE EmptiedEvent() const override { return emptied.get(); }
+    bool HasActiveProcesses() const override;
 
 private:
     void WatchCompletions();

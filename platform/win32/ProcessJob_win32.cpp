@@ -1,6 +1,8 @@
 // The job that follows a started program's descendants, over a job completion port.
 #include "platform/win32/ProcessJob.h"
 
+#include "platform/win32/MessageWait.h"
+
 namespace platform {
 
 namespace {
@@ -52,6 +54,19 @@ void CProcessJob::WatchCompletions() {
             return;
         }
     }
+}
+
+bool CProcessJob::HasActiveProcesses() const {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (!job || !QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation,
+                                           &accounting, sizeof accounting, nullptr))
+        return true;
+    return accounting.ActiveProcesses != 0;
+}
+
+void WaitForEmptyJobDispatching(const IJobWatch& job, DWORD checkMilliseconds) {
+    WaitForObjectDispatching(job.EmptiedEvent(), checkMilliseconds,
+                             [&job] { return !job.HasActiveProcesses(); });
 }
 
 }  // namespace platform

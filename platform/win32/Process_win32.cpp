@@ -5,6 +5,7 @@
 
 #include "platform/Process.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/MessageWait.h"
 #include "platform/win32/ProcessJob.h"
 #include "platform/win32/WideText.h"
 
@@ -14,28 +15,6 @@ struct CProcess::State {
     NullKernelHandle process;
     std::unique_ptr<CProcessJob> job;  // set while the program's descendants are followed
 };
-
-namespace {
-
-// Waits for the object while dispatching this thread's window messages, except mouse movement
-// and left button presses; a failing wait ends the wait.
-void WaitForObjectDispatching(HANDLE object) {
-    for (;;) {
-        DWORD result = MsgWaitForMultipleObjects(1, &object, FALSE, INFINITE, QS_ALLINPUT);
-        if (result != WAIT_OBJECT_0 + 1) return;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            // The launcher's windows must not be clicked while the program runs.
-            if (message.message == WM_MOUSEMOVE || message.message == WM_LBUTTONDOWN ||
-                message.message == WM_LBUTTONUP)
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-}
-
-}  // namespace
 
 CProcess::CProcess() : state(std::make_unique<State>()) {}
 
@@ -72,7 +51,7 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
 void CProcess::WaitDispatchingMessages() {
     if (!state->process) return;
     WaitForObjectDispatching(state->process.get());
-    if (state->job) WaitForObjectDispatching(state->job->EmptiedEvent());
+    if (state->job) WaitForEmptyJobDispatching(*state->job);
 }
 
 std::uint32_t CProcess::ExitCode() {

@@ -150,10 +150,11 @@ def test_run_ended_from_outside_leaves_a_folder_the_next_run_removes():
         e2e.leftovers(target)
 
 
-def test_end_of_session_cleans_up_while_the_program_runs():
+def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
     """The popup (hidden while the program runs) gets WM_QUERYENDSESSION and WM_ENDSESSION from a
-    helper, answers yes and deletes what it can; the system then ends the launcher. What stayed
-    (a running program's image) is removed by the next run."""
+    helper and answers yes; the program still runs, so none of its files is deleted: the folder
+    only gets its lock back unheld. The system then ends the launcher; the next run removes the
+    folder once the program has ended."""
     caption = "Session end check"
     target = e2e.fresh_folder("target", "sessionend")
     launch, paths = start_waiting(waiting_package("sessionend", title=caption, prog=1), target,
@@ -163,11 +164,9 @@ def test_end_of_session_cleans_up_while_the_program_runs():
         assert answer.returncode == 0, "no popup found: " + answer.stdout + answer.stderr
         assert "query answer: 1" in answer.stdout, answer.stdout
         folder = os.path.join(target, "vq_ext_temp_0")
-        left = sorted(os.listdir(folder)) if os.path.exists(folder) else []
-        assert "readme.txt" not in left, left
-        # What stays is marked for the next run: its lock is back, held by no one.
-        assert left == [] or LOCK_NAME in left, left
-        print("    left by the session-end clean-up: %s" % left)
+        left = sorted(os.listdir(folder))
+        assert left == sorted([LOCK_NAME, "readme.txt", "sub"]), left
+        assert os.listdir(os.path.join(folder, "sub")) == ["waitforrelease.exe"]
         end_launcher("sessionend.exe")
         e2e.wait_until("the launcher to go", lambda: not launch.running())
     finally:
@@ -177,6 +176,33 @@ def test_end_of_session_cleans_up_while_the_program_runs():
     later = e2e.silent_hello_package("after-sessionend")
     assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").wait() == 5
     assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+
+def test_session_end_that_ends_no_session_changes_nothing():
+    """The Restart Manager closing applications (ENDSESSION_CLOSEAPP) and a log-off called off
+    (WM_ENDSESSION with wParam FALSE) end no session: the program keeps every file, the launcher
+    waits on and ends with the program's code, without "Extraction Cancelled", leaving nothing."""
+    for mode in ("closeapp", "cancelled"):
+        caption = "Session goes on " + mode
+        name = "sessiongoeson-" + mode
+        target = e2e.fresh_folder("target", name)
+        launch, paths = start_waiting(waiting_package(name, title=caption, prog=1), target, name)
+        try:
+            answer = e2e.wine(os.path.join(e2e.ARGS.bin, "endsession.exe"), caption, mode,
+                              timeout=60)
+            assert answer.returncode == 0, (mode, answer.stdout + answer.stderr)
+            folder = os.path.join(target, "vq_ext_temp_0")
+            assert sorted(os.listdir(folder)) == sorted([LOCK_NAME, "readme.txt", "sub"]), \
+                (mode, os.listdir(folder))
+            assert launch.running(), mode
+            release(paths)
+            boxes = e2e.answer_boxes(launch, ["Status"], 1, timeout=15)
+            assert boxes == [], (mode, boxes)
+            assert launch.wait() == 0, mode
+        finally:
+            release(paths)
+            launch.kill()
+        assert e2e.leftovers(target) == [], (mode, e2e.leftovers(target))
 
 
 def test_entry_named_like_the_lock_file_is_refused():
@@ -200,7 +226,8 @@ def test_entry_named_like_the_lock_file_is_refused():
 TESTS = [test_wait_all_waits_for_the_handed_off_child,
          test_without_wait_the_run_ends_with_the_program_and_a_later_run_removes_the_rest,
          test_run_ended_from_outside_leaves_a_folder_the_next_run_removes,
-         test_end_of_session_cleans_up_while_the_program_runs,
+         test_end_of_session_leaves_a_running_programs_files_to_the_next_run,
+         test_session_end_that_ends_no_session_changes_nothing,
          test_entry_named_like_the_lock_file_is_refused]
 
 

@@ -296,8 +296,25 @@ def packages_with(name, program, **config):
     return [made, assembled]
 
 
-def check_hello_run(package, mode_arguments, exit_code):
-    """Runs hello from the package with /T:, and checks what it got and what is left."""
+def command_line_argument(argument):
+    """The argument as the program's command line carries it: as typed, unless it is empty or
+    holds a space, a tab or a quotation mark; then in quotation marks, a mark inside escaped
+    and the backslashes before a mark doubled (the C runtime's rules)."""
+    if argument and not any(c in argument for c in ' \t"'):
+        return argument
+    return always_quoted(argument)
+
+
+def always_quoted(argument):
+    """The argument as launchers before quoting-where-needed carried it: always in quotation
+    marks, by the same C-runtime rules."""
+    return '"' + re.sub(r'(\\*)("|$)', lambda m: m.group(1) * 2 + ("\\" + m.group(2) if m.group(2)
+                                                                 else ""), argument) + '"'
+
+
+def check_hello_run(package, mode_arguments, exit_code, quoting=command_line_argument):
+    """Runs hello from the package with /T:, and checks what it got and what is left; quoting
+    is how the package's launcher writes an argument into the command line."""
     target = fresh_folder("target", os.path.basename(package) + "-" + "-".join(mode_arguments)
                           .replace("/", ""))
     # Names in use are skipped: a file _0 and a folder _1.
@@ -314,7 +331,8 @@ def check_hello_run(package, mode_arguments, exit_code):
     # The launcher's arguments, each as one argument, then the package's full path last.
     assert got["arguments"] == launcher_arguments + ["SFXSOURCE:" + wine_path(package)], got
     expected_command = '"%s\\sub\\hello.exe" ' % folder + "".join(
-        '"%s" ' % a for a in launcher_arguments + ["SFXSOURCE:" + wine_path(package)])
+        quoting(a) + " "
+        for a in launcher_arguments + ["SFXSOURCE:" + wine_path(package)])
     assert got["command"] == expected_command, got["command"]
     assert leftovers(target) == ["vq_ext_temp_0", "vq_ext_temp_1"], leftovers(target)
 
@@ -586,11 +604,57 @@ def test_arguments_arrive_exactly():
     assert Launch(package, *arguments).wait() == 0
     got = read_report(report)
     assert got["arguments"] == arguments + ["SFXSOURCE:" + wine_path(package)], got["arguments"]
-    # Arguments without such characters keep today's text: quoted, one space after each.
+    # Arguments without such characters arrive as typed, one space after each.
     assert got["command"].startswith(
         '"%s\\vq_ext_temp_0\\sub\\hello.exe" ' % wine_path(target) +
-        "".join('"%s" ' % a for a in plain)), got["command"]
+        "".join('%s ' % a for a in plain)), got["command"]
     assert leftovers(target) == []
+
+
+NSIS_SCRIPT = r"""Unicode true
+Target amd64-unicode
+Name "Tiny"
+OutFile "tiny-setup.exe"
+RequestExecutionLevel user
+Page instfiles
+Section
+  IfSilent silent
+  MessageBox MB_OK "not silent"
+  Quit
+silent:
+  ReadEnvStr $1 SFX_NSIS_TARGET
+  FileOpen $2 "$1\installed.txt" w
+  FileWrite $2 "installed silently"
+  FileClose $2
+  SetErrorLevel 23
+  Quit
+SectionEnd
+"""
+
+
+def test_nsis_installer_installs_silently_with_s():
+    """An installer made by makensis recognises its "/S" only when it stands bare on its command
+    line: inside a package, package.exe /S installs silently and ends with the installer's 23."""
+    source = fresh_folder("src", "nsis")
+    with open(os.path.join(source, "setup.nsi"), "w") as out:
+        out.write(NSIS_SCRIPT)
+    subprocess.run(["makensis", "-V2", "setup.nsi"], cwd=source, check=True, timeout=120)
+    os.remove(os.path.join(source, "setup.nsi"))
+    package = sfxpack(os.path.join(fresh_folder("packages", "nsis"), "nsis.exe"), source,
+                      run="tiny-setup.exe", prog=0)
+    target = fresh_folder("target", "nsis")
+    installed = fresh_folder("installed", "nsis")
+    # The launcher appends SFXSOURCE: after the caller's arguments, so the installer is told where
+    # to install through its environment rather than an option it would have to split off.
+    launch = Launch(package, "/S", "/T:" + wine_path(target),
+                    env=dict(ENV, SFX_NSIS_TARGET=wine_path(installed)))
+    try:
+        # A wizard that opened instead would wait for ever: the time limit fails the test.
+        assert launch.wait(timeout=60) == 23
+    finally:
+        launch.kill()
+    assert open(os.path.join(installed, "installed.txt")).read() == "installed silently"
+    assert leftovers(target) == [], leftovers(target)
 
 
 def damaged_copy(archive, entry_name):
@@ -603,6 +667,33 @@ def damaged_copy(archive, entry_name):
     name_length, extra_length = struct.unpack("<HH", archive[offset + 26:offset + 30])
     at = offset + 30 + name_length + extra_length + info.compress_size // 2
     return archive[:at] + bytes([archive[at] ^ 0x5A]) + archive[at + 1:]
+
+
+def test_configuration_block_that_does_not_parse_is_damage():
+    """A block that does not parse ends the run with 1392 before anything is extracted, the popup
+    saying so; an empty block keeps its defaults (nothing to run, everything deleted, 0)."""
+    source = program_tree("badblock", "hello.exe")
+    folder = fresh_folder("packages", "badblock")
+    archive = zip_folder(source, os.path.join(folder, "archive.zip"))
+    cases = [("badblock", b"<VQ_ZCD>\r\n<Run>sub\\hello.exe</Run>\r\n", EXIT_FILE_CORRUPT,
+              [DAMAGED_TEXT]),
+             ("emptyblock", b"", 0, [])]
+    for name, block, exit_code, texts in cases:
+        package = assemble(os.path.join(folder, name + ".exe"), block, archive)
+        for mode in (["/S"], []):
+            target = fresh_folder("target", name)
+            report = os.path.join(target, "report.txt")
+            launch = Launch(package, *mode, "/T:" + wine_path(target),
+                            "--report=" + wine_path(report))
+            try:
+                boxes = answer_boxes(launch, [name], len(texts) + 1)
+                assert [text for caption, text in boxes] == (texts if not mode else []), \
+                    (name, mode, boxes)
+                assert launch.wait() == exit_code, (name, mode)
+            finally:
+                launch.kill()
+            assert not os.path.exists(report), (name, mode)
+            assert os.listdir(target) == [], (name, mode, os.listdir(target))
 
 
 def test_damaged_entry_ends_the_run():
@@ -698,9 +789,10 @@ def test_package_made_by_an_earlier_sfxpack():
     image = open(os.path.join(ARGS.bin, "launcher.exe"), "rb").read()
     restubbed = os.path.join(folder, "restubbed.exe")
     open(restubbed, "wb").write(image + kept[kept.index(MARKER, SEARCH_START):])
-    for package in (as_made, restubbed):
-        check_hello_run(package, ["/S"], 5)
-        check_hello_run(package, [], 6)
+    # The kept package's own launcher quotes every argument; today's quotes only where needed.
+    for package, quoting in ((as_made, always_quoted), (restubbed, command_line_argument)):
+        check_hello_run(package, ["/S"], 5, quoting)
+        check_hello_run(package, [], 6, quoting)
 
 
 def unicode_tree(name):
@@ -857,7 +949,9 @@ TESTS = [test_launcher_image, test_silent_runs, test_popup_runs, test_caption_wh
          test_damaged_entry_ends_the_run, test_run_without_a_display_goes_silently,
          test_refused_and_overlong_entries_end_the_run, test_package_made_by_an_earlier_sfxpack,
          test_unicode_package_folder_target_arguments_and_names, test_unicode_temp_folder,
-         test_utf8_flagged_and_oem_entry_names, test_unicode_title_is_the_popup_caption]
+         test_utf8_flagged_and_oem_entry_names, test_unicode_title_is_the_popup_caption,
+         test_nsis_installer_installs_silently_with_s,
+         test_configuration_block_that_does_not_parse_is_damage]
 
 
 # --- set-up: display, Wine prefix ----------------------------------------------------------------

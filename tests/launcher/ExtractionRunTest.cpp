@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,8 +13,11 @@
 #include "common/TestSupport.h"
 #include "launcher/LauncherApp.h"
 #include "launcher/RunFailure.h"
+#include "launcher/RunProgram.h"
+#include "launcher/RunView.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/Application.h"
+#include "platform/FileSystem.h"
 #include "zip/ZipCallback.h"
 
 namespace {
@@ -184,7 +188,7 @@ TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysSoThroughTheExitCode
     }
 }
 
-TEST_F(ExtractionRunTest, ProgramGetsQuotedArgumentsSourceLastAndItsExitCodeIsKept) {
+TEST_F(ExtractionRunTest, ProgramGetsArgumentsQuotedWhereNeededSourceLastAndItsExitCodeIsKept) {
     // The recorder lies beside the extraction folder; Run reaches it from there.
     const std::string recorder = scratch / kRecorderProgram;
     std::filesystem::copy_file(testsupport::BinPath(kRecorderProgram), recorder);
@@ -201,10 +205,11 @@ TEST_F(ExtractionRunTest, ProgramGetsQuotedArgumentsSourceLastAndItsExitCodeIsKe
     for (std::string line; std::getline(lines, line);) recorded.push_back(line);
     ASSERT_EQ(recorded.size(), 7u);
 #ifdef _WIN32
-    // Every launcher argument but element 0, quoted, then the source argument, one space each.
+    // Every launcher argument but element 0, quoted only when it holds a space, then the source
+    // argument, one space each.
     EXPECT_EQ(recorded[0], "\"" + scratch.Path() + "\\vq_ext_temp_0\\..\\" + kRecorderProgram +
-                               "\" \"" + record +
-                               "\" \"7\" \"/S\" \"a b\" \"SFXSOURCE:" + packagePath + "\" ");
+                               "\" " + QuoteArgument(record) + " 7 /S \"a b\" " +
+                               QuoteArgument("SFXSOURCE:" + packagePath) + " ");
 #endif
     // The program runs in the extraction folder, which the run then deleted.
     EXPECT_EQ(recorded[1], scratch / "vq_ext_temp_0");
@@ -314,6 +319,89 @@ TEST_F(ExtractionRunTest, PackageWithoutDataSegmentIsCorrupt) {
     EXPECT_TRUE(callback.ended.empty());  // no configuration: nothing is extracted
     EXPECT_EQ(exitCode, kExitFileCorrupt);
     ExpectNothingLeft();
+}
+
+// Runs under a preloaded library (launcher_refused_times) that makes the file system refuse
+// times or attributes below folders of these names; skipped where none is preloaded.
+TEST_F(ExtractionRunTest, TimeOrAttributesRefusedByTheFileSystemDoNotStopTheRun) {
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    if (preloaded == nullptr || std::string(preloaded).find("refusetimes") == std::string::npos)
+        GTEST_SKIP() << "needs the refusing file system of launcher_refused_times";
+    const std::string recorder = scratch / kRecorderProgram;
+    std::filesystem::copy_file(testsupport::BinPath(kRecorderProgram), recorder);
+    for (const char* refusing : {"refuses-times", "refuses-attributes"}) {
+        SCOPED_TRACE(refusing);
+        callback = RecordingCallback();
+        const std::string base = scratch / refusing;
+        std::filesystem::create_directory(base);
+        testsupport::WriteWholeFile(base + "/probe", "x");
+        ASSERT_FALSE(platform::SetFileTimes(base + "/probe", 0, 0) &&
+                     platform::WriteAttributes(base + "/probe", platform::kAttributeReadOnly))
+            << "the file system refuses nothing";
+        const std::string record = scratch / "record.txt";
+        RecordingLauncherApp launcher({"package.exe", record, "7"});
+        launcher.targetRoot = CorePath(base) + "\\";
+        RunPackage(Block(std::string("<Run>..\\..\\") + kRecorderProgram + "</Run>\r\n"),
+                   FixtureArchive("infozip-plain.zip"));
+        // Every entry was written whole, and the program ran.
+        EXPECT_EQ(EndedNames(),
+                  (std::vector<std::string>{"readme.txt", "docs\\", "docs\\numbers.txt", "empty\\",
+                                            "setup.exe"}));
+        for (const auto& ended : callback.ended) EXPECT_TRUE(ended.complete) << ended.name;
+        EXPECT_EQ(exitCode, 7);
+        EXPECT_TRUE(launcher.ui.shown.empty());
+        EXPECT_TRUE(testsupport::Exists(record));
+        std::filesystem::remove(record);
+    }
+}
+
+// A popup's stand-in: it owns the run's message boxes.
+class OwningView : public IRunView {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetProgressRange(std::uint64_t) override {}
+    void Hide() override {}
+    platform::WindowHandle MessageOwner() const override { return const_cast<OwningView*>(this); }
+    std::string caption;
+};
+
+TEST_F(ExtractionRunTest, BlockThatDoesNotParseIsDamageAndAnEmptyBlockKeepsTheDefaults) {
+    const struct {
+        std::string block;
+        int exitCode;
+    } cases[] = {
+        {"<VQ_ZCD><Run>setup.exe</Run>", kExitFileCorrupt},          // the root never ends
+        {"<VQ_ZCD><Run>setup.exe</Ru></VQ_ZCD>", kExitFileCorrupt},  // a mismatched end tag
+        {"\x82\xA0garbage<", kExitFileCorrupt},                      // no markup at all
+        {"", 0},  // length 0: no program, everything extracted and deleted, as before
+    };
+    for (const bool popup : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.block + (popup ? " (popup)" : " (silent)"));
+            callback = RecordingCallback();
+            app.ui.shown.clear();
+            OwningView view;
+            testsupport::WriteWholeFile(packagePath,
+                                        Package(c.block, FixtureArchive("infozip-plain.zip")));
+            CSFEFileExtractor driver(packagePath);
+            driver.callback = &callback;
+            if (popup) driver.view = &view;
+            exitCode = driver.ExtractAndRun();
+            EXPECT_EQ(exitCode, c.exitCode);
+            if (c.exitCode == kExitFileCorrupt) {
+                EXPECT_TRUE(callback.ended.empty());  // nothing extracted
+                ASSERT_EQ(app.ui.shown.size(), popup ? 1u : 0u);
+                if (popup) {
+                    EXPECT_EQ(app.ui.shown[0].text, kDamagedPackageMessage);
+                }
+            } else {
+                EXPECT_EQ(callback.ended.size(), 5u);
+                EXPECT_TRUE(app.ui.shown.empty());
+            }
+            EXPECT_FALSE(app.ui.waitCursorOn);
+            ExpectNothingLeft();
+        }
+    }
 }
 
 TEST_F(ExtractionRunTest, BaseFolderThatCannotTakeTheExtractionFolderGivesTheSystemsCode) {

@@ -151,8 +151,9 @@ TEST_F(FolderLifeRunTest, LockIsHeldWhileTheProgramRunsAndGoesWithTheFolder) {
     InspectingView view;
     EXPECT_EQ(RunWith(view), 5);
     EXPECT_TRUE(view.lockHeldAtStart);
-    // Set once before the extraction, emptied once the run cleans up itself.
-    EXPECT_EQ(view.cleanupChanges, 2);
+    // Set before the extraction, narrowed to the lock while the program runs, emptied once the
+    // run cleans up itself.
+    EXPECT_EQ(view.cleanupChanges, 3);
     EXPECT_FALSE(view.cleanup);
     EXPECT_FALSE(fs::exists(scratch / "vq_ext_temp_0"));
 }

@@ -88,6 +88,19 @@ TEST(PackageConfig, RunSettingsDefaults) {
         EXPECT_EQ(settings.archivePassword, "");
     }
     EXPECT_EQ(ReadRunSettings(Block("<UsePW>yes</UsePW>")).usePassword, 0);
+    // Only text that does not parse marks the package damaged; no text or another root does not.
+    const struct {
+        std::string block;
+        bool damaged;
+    } cases[] = {
+        {"", false},
+        {Block("<Run>a</Run>"), false},
+        {"<Other><Run>a</Run></Other>", false},
+        {"<VQ_ZCD><Run>a</Run>", true},
+        {"<VQ_ZCD><Run>a</Run ></Ru></VQ_ZCD>", true},
+        {"not markup <", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadRunSettings(c.block).damaged, c.damaged) << c.block;
 }
 
 TEST(PackageConfig, PasswordOfThePackageId) {

@@ -6,6 +6,7 @@
 
 #include "common/TestSupport.h"
 #include "launcher/RunProgram.h"
+#include "platform/CommandLine.h"
 
 using testsupport::ScratchFolder;
 
@@ -34,32 +35,49 @@ std::string RecorderArguments(const std::string& recordPath, int exitCode) {
 
 }  // namespace
 
-TEST(ArgumentTextTest, LauncherArgumentsQuotedAndSourceArgumentLast) {
+TEST(ArgumentTextTest, LauncherArgumentsQuotedWhereNeededAndSourceArgumentLast) {
     EXPECT_EQ(BuildLauncherArguments({"C:\\launcher.exe"}), "");
-    EXPECT_EQ(BuildLauncherArguments({"C:\\launcher.exe", "/S", "/T:C:\\x y", ""}),
-              "\"/S\" \"/T:C:\\x y\" \"\" ");
+    // "/S" bare: an installer that reads its own command line must see its switch as typed.
+    EXPECT_EQ(BuildLauncherArguments({"C:\\launcher.exe", "/S", "/T:C:\\x y", "", "/T:C:\\x"}),
+              "/S \"/T:C:\\x y\" \"\" /T:C:\\x ");
     std::string text;
     AppendSourceArgument(text, "C:\\pack.exe");
-    EXPECT_EQ(text, "\"SFXSOURCE:C:\\pack.exe\" ");
-    EXPECT_EQ(BuildCommandLine("C:\\t\\prog.exe", text),
-              "\"C:\\t\\prog.exe\" \"SFXSOURCE:C:\\pack.exe\" ");
+    EXPECT_EQ(text, "SFXSOURCE:C:\\pack.exe ");
+    AppendSourceArgument(text, "C:\\my packs\\pack.exe");
+    EXPECT_EQ(text, "SFXSOURCE:C:\\pack.exe \"SFXSOURCE:C:\\my packs\\pack.exe\" ");
+    // The program's own path stays quoted.
+    EXPECT_EQ(BuildCommandLine("C:\\t\\prog.exe", "SFXSOURCE:C:\\pack.exe "),
+              "\"C:\\t\\prog.exe\" SFXSOURCE:C:\\pack.exe ");
     EXPECT_EQ(BuildCommandLine("C:\\t\\prog.exe", ""), "C:\\t\\prog.exe");
 }
 
-TEST(ArgumentTextTest, QuotingFollowsTheRuntimesSplittingRules) {
+TEST(ArgumentTextTest, QuotedOnlyWhenNeededAndSplitBackUnchanged) {
     const struct {
-        const char *argument, *quoted;
+        const char *argument, *written;
     } cases[] = {
-        {"plain", "\"plain\""},                  // unchanged text stays byte for byte
-        {"C:\\a b\\c", "\"C:\\a b\\c\""},        // inner backslashes are literal
+        {"plain", "plain"},                      // unchanged text stays byte for byte
+        {"/S", "/S"},                            // a switch as typed
+        {"/T:C:\\Out\\", "/T:C:\\Out\\"},        // a trailing backslash, unquoted: literal
+        {"C:\\Out\\\\", "C:\\Out\\\\"},          // two of them likewise
+        {"C:\\a b\\c", "\"C:\\a b\\c\""},        // a space: quoted, inner backslashes literal
+        {"a\tb", "\"a\tb\""},                    // a tab: quoted
         {"", "\"\""},                            // an empty argument stays one
-        {"/T:C:\\Out\\", "\"/T:C:\\Out\\\\\""},  // a trailing backslash is doubled
-        {"C:\\Out\\\\", "\"C:\\Out\\\\\\\\\""},  // two of them become four
+        {"C:\\my dir\\", "\"C:\\my dir\\\\\""},  // a trailing backslash before the mark doubled
         {"a\"b", "\"a\\\"b\""},                  // an inner quotation mark is escaped
         {"a\\\"b", "\"a\\\\\\\"b\""},            // backslashes before it are doubled
-        {"\"", "\"\\\"\""},
+        {"\"", "\"\\\"\""},                      // a quotation mark alone
+        {"x\\\"y z\\\\", "\"x\\\\\\\"y z\\\\\\\\\""},              // all of it at once
+        {"\xE8\xA8\xAD\xE5\xAE\x9A", "\xE8\xA8\xAD\xE5\xAE\x9A"},  // CJK (UTF-8) as it is
+        {"\xE5\xAE\x89\xE8\xA3\x85 \xE7\xA8\x8B\xE5\xBA\x8F",
+         "\"\xE5\xAE\x89\xE8\xA3\x85 \xE7\xA8\x8B\xE5\xBA\x8F\""},  // CJK with a space
     };
-    for (const auto& c : cases) EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << c.argument;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(QuoteArgument(c.argument), c.written);
+        // The runtime's splitting gives the argument back, whatever stands beside it.
+        EXPECT_EQ(platform::SplitCommandLine("\"C:\\p.exe\" x " + QuoteArgument(c.argument) + " y"),
+                  (std::vector<std::string>{"C:\\p.exe", "x", c.argument, "y"}));
+    }
 }
 
 TEST(RunProgramTest, ExitCodeComesBackAndWorkingFolderIsUsed) {
@@ -75,10 +93,21 @@ TEST(RunProgramTest, ExitCodeComesBackAndWorkingFolderIsUsed) {
 TEST(RunProgramTest, ArgumentsWithSpacesArriveWholeAndTheSourceArgumentLast) {
     ScratchFolder folder;
     std::string recordPath = folder / "record.txt";
-    // What users type: trailing backslashes, quotation marks, empty arguments.
-    const std::vector<std::string> given{
-        recordPath,     "0",  "two words", "/T:C:\\a folder\\x", "", "/T:C:\\Out\\", "a\"b",
-        "x\\\"y z\\\\", "\"", "last"};
+    // What users type: switches, trailing backslashes, quotation marks, empty arguments, CJK.
+    const std::vector<std::string> given{recordPath,
+                                         "0",
+                                         "/S",
+                                         "two words",
+                                         "/T:C:\\a folder\\x",
+                                         "",
+                                         "/T:C:\\Out\\",
+                                         "C:\\my dir\\",
+                                         "a\"b",
+                                         "x\\\"y z\\\\",
+                                         "\"",
+                                         "\xE8\xA8\xAD\xE5\xAE\x9A",
+                                         "\xE5\xAE\x89\xE8\xA3\x85 x",
+                                         "last"};
     std::vector<std::string> launcherArguments{"launcher"};
     launcherArguments.insert(launcherArguments.end(), given.begin(), given.end());
     std::string arguments = BuildLauncherArguments(launcherArguments);
