@@ -16,14 +16,6 @@ std::string SourceFolder(const std::string& source) {
     return lastSlash == std::string::npos ? std::string() : source.substr(0, lastSlash);
 }
 
-// Offset of the last whole character of a non-empty text.
-std::size_t LastCharOffset(const std::string& text) {
-    std::size_t offset = 0;
-    for (std::size_t next = 0; next < text.size(); next += platform::CharLength(text, next))
-        offset = next;
-    return offset;
-}
-
 }  // namespace
 
 void CVQDeleteFiles::Log(const std::string&) {}
@@ -67,11 +59,11 @@ bool CVQDeleteFiles::ValidateSource() {
         failure = "Source was empty";
     } else if (source.size() < 4) {
         failure = "Source was less than 4 characters";
-    } else if (source[LastCharOffset(source)] == '\\') {
+    } else if (source.back() == '\\') {
         failure = "Source ends with a slash";
     } else {
-        std::size_t second = platform::CharLength(source, 0);
-        bool drive = second < source.size() && source[second] == ':';
+        // Paths are UTF-8, whose multibyte characters hold no ASCII byte: byte 1 is the colon.
+        bool drive = source[1] == ':';
         if (!drive && source.compare(0, 2, "\\\\") != 0) {
             failure = "Source did not have drive specifier";
         } else {

@@ -1,33 +1,15 @@
-// Multibyte-aware text helpers shared by both platforms.
+// Searching and ASCII case folding over UTF-8 text, shared by both platforms.
 #include "platform/Text.h"
-
-#include <cctype>
 
 namespace platform {
 
 namespace {
 
-template <typename Transform>
-std::string MapSingleBytes(const std::string& text, Transform transform) {
-    std::string result = text;
-    for (std::size_t i = 0; i < result.size();) {
-        std::size_t length = CharLength(result, i);
-        if (length == 1)
-            result[i] = static_cast<char>(transform(static_cast<unsigned char>(result[i])));
-        i += length;
-    }
-    return result;
+char ToLowerAsciiChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
-
-std::string ToUpperMultibyte(const std::string& text) {
-    return MapSingleBytes(text, [](unsigned char c) { return std::toupper(c); });
-}
-
-std::string ToLowerMultibyte(const std::string& text) {
-    return MapSingleBytes(text, [](unsigned char c) { return std::tolower(c); });
-}
 
 std::string ToUpperAscii(const std::string& text) {
     std::string result = text;
@@ -37,20 +19,19 @@ std::string ToUpperAscii(const std::string& text) {
 }
 
 int CompareNoCase(const std::string& a, const std::string& b) {
-    return ToLowerMultibyte(a).compare(ToLowerMultibyte(b));
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char left = static_cast<unsigned char>(ToLowerAsciiChar(a[i]));
+        const unsigned char right = static_cast<unsigned char>(ToLowerAsciiChar(b[i]));
+        if (left != right) return left < right ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::size_t FindChar(const std::string& text, char c, std::size_t from) {
-    for (std::size_t i = from; i < text.size(); i += CharLength(text, i))
-        if (text[i] == c) return i;
-    return std::string::npos;
+    return text.find(c, from);
 }
 
-std::size_t FindLastChar(const std::string& text, char c) {
-    std::size_t found = std::string::npos;
-    for (std::size_t i = 0; i < text.size(); i += CharLength(text, i))
-        if (text[i] == c) found = i;
-    return found;
-}
+std::size_t FindLastChar(const std::string& text, char c) { return text.rfind(c); }
 
 }  // namespace platform

@@ -52,7 +52,8 @@ long ReadNumber(const char* from, const char* to, int base) {
 
 // Decodes "&#...;" at text[0] == '&'. On success appends the character and returns the bytes
 // used; 0 when the reference fails.
-int DecodeCharacterReference(const char* text, std::string& out) {
+int DecodeCharacterReference(const char* text, platform::StoredEncoding encoding,
+                             std::string& out) {
     const char* digits = text + 2;
     int base = 10;
     if (*digits == 'x') {
@@ -67,7 +68,7 @@ int DecodeCharacterReference(const char* text, std::string& out) {
             semicolon = p;
             break;
         }
-        p += platform::CharLength(p);
+        p += platform::CharLength(p, encoding);
     }
     if (!semicolon) return 0;
     const unsigned code = static_cast<unsigned>(ReadNumber(digits, semicolon, base)) & 0xFFFF;
@@ -79,7 +80,8 @@ int DecodeCharacterReference(const char* text, std::string& out) {
 
 }  // namespace
 
-std::string CXmlReader::DecodeText(const char* text, int length) {
+std::string CXmlReader::DecodeText(const char* text, int length,
+                                   platform::StoredEncoding encoding) {
     std::string out;
     if (!text || length <= 0) return out;
     out.reserve(static_cast<std::size_t>(length));
@@ -87,14 +89,14 @@ std::string CXmlReader::DecodeText(const char* text, int length) {
     while (i < length) {
         const char c = text[i];
         if (c != '&') {
-            int bytes = static_cast<int>(platform::CharLength(text + i));
+            int bytes = static_cast<int>(platform::CharLength(text + i, encoding));
             if (bytes > length - i) bytes = length - i;
             out.append(text + i, static_cast<std::size_t>(bytes));
             i += bytes;
             continue;
         }
         if (text[i + 1] == '#') {
-            int used = DecodeCharacterReference(text + i, out);
+            int used = DecodeCharacterReference(text + i, encoding, out);
             i += used > 0 ? used : 1;
             if (used == 0) out.push_back('&');
             continue;
@@ -177,8 +179,9 @@ std::string CXmlReader::ElementText(int position) const {
 
     int firstLt = contentStart;
     while (firstLt < contentEnd && text[firstLt] != '<')
-        firstLt += static_cast<int>(platform::CharLength(text + firstLt));
-    if (firstLt >= contentEnd) return DecodeText(text + contentStart, contentEnd - contentStart);
+        firstLt += static_cast<int>(platform::CharLength(text + firstLt, encoding));
+    if (firstLt >= contentEnd)
+        return DecodeText(text + contentStart, contentEnd - contentStart, encoding);
 
     // Mixed content: keep text and CDATA, drop comments, instructions and white-space-only runs.
     std::string result;
@@ -189,7 +192,7 @@ std::string CXmlReader::ElementText(int position) const {
         const int type = ScanNode(token, node);
         if (type == kNodeEndOfDocument) break;
         if (type == kNodeText) {
-            result += DecodeText(text + node.start, node.length);
+            result += DecodeText(text + node.start, node.length, encoding);
         } else if (type == kNodeCData && node.length > kCDataMarkupLength) {
             result.append(text + node.start + kCDataOpenLength,
                           static_cast<std::size_t>(node.length - kCDataMarkupLength));

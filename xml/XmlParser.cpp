@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "xml/XmlDeclaration.h"
 #include "xml/XmlReader.h"
 
 namespace {
@@ -40,6 +41,8 @@ bool CXmlReader::SetDocument(const char* text) {
 
 bool CXmlReader::SetDocument(const std::string& text) {
     document = text;
+    encoding = DeclaresUtf8Encoding(document) ? platform::StoredEncoding::kUtf8
+                                              : platform::StoredEncoding::kAnsi;
     errorText.clear();
     Parse();
     return IsWellFormed();

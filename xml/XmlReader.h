@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Text.h"
+
 // One element of the index. Names and contents are never stored: they are read back from the
 // document text through these offsets.
 struct ElementRecord {
@@ -79,12 +81,15 @@ public:
 
     CXmlReader();
 
-    // Parses the text; true when it is well-formed. A null pointer stands for the empty text.
+    // Parses the text; true when it is well-formed. A null pointer stands for the empty text. A
+    // text whose prolog declares UTF-8 is stepped a byte at a time, any other in the ANSI code
+    // page.
     bool SetDocument(const std::string& text);
     bool SetDocument(const char* text);
     bool IsWellFormed() const;
     const std::string& GetDocument() const { return document; }
     const std::string& GetError() const { return errorText; }
+    platform::StoredEncoding GetEncoding() const { return encoding; }
 
     // Navigation; a failed search leaves the positions as they were.
     bool FindMainElement(const char* name = nullptr);
@@ -106,7 +111,9 @@ public:
     int ScanNode(NameToken& token, XmlNode& node) const;
     // Replaces entities and character references; text must lie inside the document (a
     // reference may look at the bytes that follow it, up to the terminating NUL).
-    static std::string DecodeText(const char* text, int length);
+    static std::string DecodeText(
+        const char* text, int length,
+        platform::StoredEncoding encoding = platform::StoredEncoding::kAnsi);
 
 private:
     struct OpenElement {
@@ -128,6 +135,7 @@ private:
     std::string ElementText(int position) const;
 
     std::string document;
+    platform::StoredEncoding encoding = platform::StoredEncoding::kAnsi;
     std::string errorText;
     int parentPosition = 0;
     int mainPosition = 0;

@@ -1,7 +1,8 @@
 // ScanNode: the state machine that reads one markup node of the document text.
 //
-// The scanner reads the node one character at a time (a double-byte character is one step) and
-// its mode says what the characters so far were:
+// The scanner reads the node one character at a time (in a document read in the ANSI code page a
+// double-byte character is one step; a UTF-8 document goes byte by byte) and its mode says what
+// the characters so far were:
 //
 //   kStart            nothing yet
 //   kWhiteSpace       white space only
@@ -90,7 +91,7 @@ const char* ClosingDelimiter(int type) {
 
 class MarkupScanner {
 public:
-    MarkupScanner(const std::string& document, NameToken& token);
+    MarkupScanner(const std::string& document, platform::StoredEncoding encoding, NameToken& token);
     void Scan(XmlNode& node);
 
 private:
@@ -140,6 +141,7 @@ private:
 
     const char* const text;
     const int size;
+    const platform::StoredEncoding encoding;
     NameToken& token;
     const int nodeStart;
     int pos;
@@ -176,18 +178,17 @@ int ScannableSize(const std::string& document) {
 
 int ClampedStart(int next, int size) { return next < 0 ? size : (next > size ? size : next); }
 
-MarkupScanner::MarkupScanner(const std::string& document, NameToken& token)
+MarkupScanner::MarkupScanner(const std::string& document, platform::StoredEncoding encoding,
+                             NameToken& token)
     : text(document.c_str()),
       size(ScannableSize(document)),
+      encoding(encoding),
       token(token),
       nodeStart(ClampedStart(token.next, size)),
       pos(nodeStart) {}
 
 int MarkupScanner::CharLength(int offset) const {
-    return (offset + 1 < size && text[offset + 1] != '\0' &&
-            platform::IsLeadByte(static_cast<unsigned char>(text[offset])))
-               ? 2
-               : 1;
+    return offset + 1 < size ? static_cast<int>(platform::CharLength(text + offset, encoding)) : 1;
 }
 
 void MarkupScanner::Scan(XmlNode& node) {
@@ -502,6 +503,6 @@ void MarkupScanner::EndOfText() {
 }  // namespace
 
 int CXmlReader::ScanNode(NameToken& token, XmlNode& node) const {
-    MarkupScanner(document, token).Scan(node);
+    MarkupScanner(document, encoding, token).Scan(node);
     return node.type;
 }

@@ -771,13 +771,16 @@ UNICODE_TITLE = "%s %s %s" % (POLISH, CJK, EMOJI)
 
 
 def read_wide_report(path):
-    """widehello's report: arguments (from the first on), working folder, files it found."""
+    """widehello's report: arguments (from the first on), working folder, files it found, and
+    the ANSI and OEM code pages it ran with."""
     lines = open(path, encoding="utf-8").read().splitlines()
     arguments = [re.match(r"argument \d+: \[(.*)\]$", line).group(1)
                  for line in lines if line.startswith("argument ")]
     folder = next(line.split(": ", 1)[1] for line in lines if line.startswith("working folder"))
     files = sorted(line.split(": ", 1)[1] for line in lines if line.startswith("file: "))
-    return {"arguments": arguments[1:], "folder": folder, "files": files}
+    code_pages = next(line.split(": ", 1)[1] for line in lines if line.startswith("code pages"))
+    return {"arguments": arguments[1:], "folder": folder, "files": files,
+            "code_pages": code_pages}
 
 
 def test_package_made_by_an_earlier_sfxpack():
@@ -978,17 +981,18 @@ OPTIONS = ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work", 
            "--fixtures", "--kept-fixtures")
 
 
-def main(tests=None, description=None, options=OPTIONS):
-    """Runs tests (these of this file by default) on a display and a Wine prefix of their own;
-    other end-to-end files run theirs through it. Returns the process exit status."""
+def main(tests=None, description=None, options=OPTIONS, lang="C.UTF-8"):
+    """Runs tests (these of this file by default) on a display and a Wine prefix of their own,
+    with Wine's code pages those of the UTF-8 locale lang; other end-to-end files run theirs
+    through it. Returns the process exit status."""
     global ARGS, ENV
     parser = argparse.ArgumentParser(description=description or __doc__.splitlines()[0])
     for option in options:
         parser.add_argument(option, required=True)
     parser.add_argument("-k", "--filter", default="", help="run the tests whose name has this")
     ARGS = parser.parse_args()
-    # Wine opens non-ASCII paths only under a UTF-8 locale (its ANSI code page is 1252 then).
-    ENV = dict(os.environ, WINEPREFIX=ARGS.prefix, WINEDEBUG="-all", LANG="C.UTF-8",
+    # Wine opens non-ASCII paths only under a UTF-8 locale (C.UTF-8 gives code page 1252).
+    ENV = dict(os.environ, WINEPREFIX=ARGS.prefix, WINEDEBUG="-all", LANG=lang, SFX_WINE_LANG=lang,
                SFX_WINE_TIMEOUT=str(RUN_TIMEOUT))
     ENV.pop("LC_ALL", None)
     os.makedirs(ARGS.artifacts, exist_ok=True)

@@ -58,3 +58,19 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
             ${CMAKE_BINARY_DIR}/custom-wineprefix ${CMAKE_BINARY_DIR}/custom-package-work)
   set_tests_properties(custom_package_e2e PROPERTIES TIMEOUT 400)
 endif()
+
+# The double-byte code page 932 (LANG ja_JP.UTF-8, which scripts/setup makes): a prefix of its own
+# (booted once), work folder and display.
+if(WIN32 AND TARGET launcher_exe AND TARGET widehello AND TARGET sfxpack)
+  add_test(NAME codepage_e2e
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/codepage_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin
+            --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+            --wine-prefix-script ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            --prefix ${CMAKE_BINARY_DIR}/wineprefix-ja
+            --work ${CMAKE_BINARY_DIR}/codepage-work
+            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts)
+  set_tests_properties(codepage_e2e PROPERTIES TIMEOUT 600)
+  add_custom_target(codepage_e2e_programs ALL DEPENDS launcher_exe sfxpack widehello exitcodeof
+                    windowprobe waitforrelease)
+endif()

@@ -119,7 +119,7 @@ TEST(FileSystemTest, SetFileTimesIsReadBack) {
 }
 
 TEST(TextTest, CaseAndCharacterSearch) {
-    EXPECT_EQ(platform::ToUpperMultibyte("/t:c:\\Out"), "/T:C:\\OUT");
+    EXPECT_EQ(platform::ToUpperAscii("/t:c:\\Out"), "/T:C:\\OUT");
     EXPECT_EQ(platform::CompareNoCase("C:\\Dir", "c:\\dIR"), 0);
     EXPECT_EQ(platform::FindLastChar("a\\b\\c", '\\'), 3u);
     EXPECT_EQ(platform::FindChar("abc", 'x'), std::string::npos);

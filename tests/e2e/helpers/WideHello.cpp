@@ -3,7 +3,8 @@
 // Options among its arguments: --report=PATH (where the record goes), --exit=N (its exit code),
 // --create=NAME (a file it makes in its working folder before listing it).
 // The record, in UTF-8, one line each: "command line: ...", "working folder: ...",
-// "argument N: [...]" from 0 on, then "file: RELATIVE" for everything below the working folder.
+// "code pages: ANSI OEM", "argument N: [...]" from 0 on, then "file: RELATIVE" for everything
+// below the working folder.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -54,6 +55,7 @@ int main() {
     GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
     const std::wstring workingFolder = folder.data();
     record += "working folder: " + Utf8(workingFolder) + "\n";
+    record += "code pages: " + std::to_string(GetACP()) + " " + std::to_string(GetOEMCP()) + "\n";
 
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -1,15 +1,8 @@
-// A double-byte code page for the scanner's tests: this lead-byte test replaces the platform's.
+// The scanner under a double-byte code page: a lead byte takes the next byte in a block read in
+// the ANSI code page.
 #include <gtest/gtest.h>
 
-#include "platform/Text.h"
 #include "xml/XmlReader.h"
-
-namespace platform {
-
-// Shift JIS lead bytes; the linker takes this definition before the platform library's.
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
-
-}  // namespace platform
 
 namespace {
 
