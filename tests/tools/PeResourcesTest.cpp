@@ -2,13 +2,13 @@
 // UTF-8 refusals, the manifest's level attribute, damaged .ico files and resource directories.
 #include <gtest/gtest.h>
 
-#include "tools/IconResources.h"
-#include "tools/LittleEndian.h"
-#include "tools/ManifestResource.h"
-#include "tools/ResourceTable.h"
-#include "tools/ToolException.h"
-#include "tools/Utf16Text.h"
-#include "tools/VersionResource.h"
+#include "tools/common/LittleEndian.h"
+#include "tools/common/ToolException.h"
+#include "tools/common/Utf16Text.h"
+#include "tools/pe/IconResources.h"
+#include "tools/pe/ManifestResource.h"
+#include "tools/pe/ResourceTable.h"
+#include "tools/pe/VersionResource.h"
 
 namespace {
 

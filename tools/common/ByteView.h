@@ -1,0 +1,63 @@
+// Bounds-checked little-endian reads from a byte string, for the image formats sfxpack rewrites.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/common/ToolException.h"
+
+namespace sfxpack {
+
+class ByteView {
+public:
+    // `what` names the data in the message of a read past its end.
+    ByteView(const std::string& bytes, std::string what) : bytes(bytes), what(std::move(what)) {}
+
+    std::size_t Size() const { return bytes.size(); }
+    bool Holds(std::uint64_t offset, std::uint64_t length) const {
+        return offset <= bytes.size() && length <= bytes.size() - offset;
+    }
+    void Require(std::uint64_t offset, std::uint64_t length) const {
+        if (!Holds(offset, length))
+            throw CToolException(what + " is damaged: a field at offset " + std::to_string(offset) +
+                                 " runs past its end");
+    }
+    std::uint8_t U8(std::uint64_t offset) const {
+        Require(offset, 1);
+        return static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(offset)]);
+    }
+    std::uint16_t U16(std::uint64_t offset) const {
+        Require(offset, 2);
+        return static_cast<std::uint16_t>(Byte(offset) | Byte(offset + 1) << 8);
+    }
+    std::uint32_t U32(std::uint64_t offset) const {
+        Require(offset, 4);
+        return Byte(offset) | Byte(offset + 1) << 8 | Byte(offset + 2) << 16 |
+               static_cast<std::uint32_t>(Byte(offset + 3)) << 24;
+    }
+    std::string Slice(std::uint64_t offset, std::uint64_t length) const {
+        Require(offset, length);
+        return bytes.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+    }
+    [[noreturn]] void Fail(const std::string& why) const {
+        throw CToolException(what + " is damaged: " + why);
+    }
+
+private:
+    std::uint32_t Byte(std::uint64_t offset) const {
+        return static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset)]);
+    }
+    const std::string& bytes;
+    std::string what;
+};
+
+// Overwrites little-endian integers inside a byte string (the caller checked the range).
+inline void Put16(std::string& bytes, std::size_t offset, std::uint16_t value) {
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+inline void Put32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace sfxpack
