@@ -110,17 +110,15 @@ TEST(ResourceDirectory, RefusesLoopsAndEntriesOutsideTheSection) {
     auto dataAt = [&](std::uint32_t rva, std::uint32_t size) {
         return section.substr(rva - 0x5000, size);
     };
-    ASSERT_EQ(sfxpack::ParseResourceDirectory(section, 0x5000, dataAt).Entries().at(0).data,
-              "<assembly/>");
+    ASSERT_EQ(sfxpack::ParseResourceDirectory(section, dataAt).Entries().at(0).data, "<assembly/>");
 
     std::string looping = section;
     looping[16 + 4] = 0;  // the type entry's table is the root table again
-    EXPECT_THROW(sfxpack::ParseResourceDirectory(looping, 0x5000, dataAt), CToolException);
+    EXPECT_THROW(sfxpack::ParseResourceDirectory(looping, dataAt), CToolException);
     std::string many = section;
     many[14] = '\xFF';  // the root claims 255 more entries than the section holds
-    EXPECT_THROW(sfxpack::ParseResourceDirectory(many, 0x5000, dataAt), CToolException);
-    EXPECT_THROW(sfxpack::ParseResourceDirectory(section.substr(0, 20), 0x5000, dataAt),
-                 CToolException);
+    EXPECT_THROW(sfxpack::ParseResourceDirectory(many, dataAt), CToolException);
+    EXPECT_THROW(sfxpack::ParseResourceDirectory(section.substr(0, 20), dataAt), CToolException);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "tools/common/LittleEndian.h"
 #include "tools/common/Utf16Text.h"
 
 namespace sfxpack {
@@ -14,8 +15,7 @@ std::string JsonUnicodeString(const std::string& utf8) {
     const std::string units = Utf8ToUtf16Le(utf8, "a resource string");
     std::string out = "\"";
     for (std::size_t i = 0; i + 1 < units.size(); i += 2) {
-        const unsigned unit = static_cast<unsigned char>(units[i]) |
-                              static_cast<unsigned>(static_cast<unsigned char>(units[i + 1])) << 8;
+        const unsigned unit = Get16(units, i);
         if (unit == '"' || unit == '\\') {
             out += '\\';
             out += static_cast<char>(unit);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/common/LittleEndian.h"
 #include "tools/common/ToolException.h"
 
 namespace sfxpack {
@@ -28,12 +29,11 @@ public:
     }
     std::uint16_t U16(std::uint64_t offset) const {
         Require(offset, 2);
-        return static_cast<std::uint16_t>(Byte(offset) | Byte(offset + 1) << 8);
+        return Get16(bytes, static_cast<std::size_t>(offset));
     }
     std::uint32_t U32(std::uint64_t offset) const {
         Require(offset, 4);
-        return Byte(offset) | Byte(offset + 1) << 8 | Byte(offset + 2) << 16 |
-               static_cast<std::uint32_t>(Byte(offset + 3)) << 24;
+        return Get32(bytes, static_cast<std::size_t>(offset));
     }
     std::string Slice(std::uint64_t offset, std::uint64_t length) const {
         Require(offset, length);
@@ -44,20 +44,8 @@ public:
     }
 
 private:
-    std::uint32_t Byte(std::uint64_t offset) const {
-        return static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset)]);
-    }
     const std::string& bytes;
     std::string what;
 };
-
-// Overwrites little-endian integers inside a byte string (the caller checked the range).
-inline void Put16(std::string& bytes, std::size_t offset, std::uint16_t value) {
-    bytes[offset] = static_cast<char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<char>(value >> 8);
-}
-inline void Put32(std::string& bytes, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
 
 }  // namespace sfxpack

@@ -4,70 +4,56 @@
 #include <algorithm>
 
 #include "tools/common/ByteView.h"
+#include "tools/common/LittleEndian.h"
 #include "tools/common/ToolException.h"
+#include "tools/pe/PeFormat.h"
 
 namespace sfxpack {
 
-namespace {
-
-constexpr std::uint32_t kPeHeaderPointerOffset = 0x3C;  // in the DOS header
-constexpr std::uint32_t kCoffHeaderBytes = 20;
-constexpr std::uint32_t kSectionHeaderBytes = 40;
-constexpr std::uint16_t kPe32Magic = 0x10B;
-constexpr std::uint16_t kPe32PlusMagic = 0x20B;
-// Offsets inside the optional header, the same in both forms.
-constexpr std::uint32_t kSizeOfInitializedDataField = 8;
-constexpr std::uint32_t kSectionAlignmentField = 32;
-constexpr std::uint32_t kFileAlignmentField = 36;
-constexpr std::uint32_t kSizeOfImageField = 56;
-constexpr std::uint32_t kCheckSumField = 64;
-// Data directory entries.
-constexpr std::uint32_t kSecurityDirectory = 4;
-constexpr std::uint32_t kResourceDirectory = 2;
-constexpr std::uint32_t kBaseRelocationDirectory = 5;
-
-std::uint32_t AlignUp(std::uint32_t value, std::uint32_t alignment) {
-    return (value + alignment - 1) / alignment * alignment;
-}
-
-}  // namespace
+using namespace peformat;
 
 PeImage::PeImage(std::string bytes, std::string whatText)
     : image(std::move(bytes)), what(std::move(whatText)) {
     ByteView view(image, what);
-    if (!view.Holds(0, 0x40) || view.U16(0) != 0x5A4D) Fail("it does not start with a DOS header");
-    const std::uint32_t peOffset = view.U32(kPeHeaderPointerOffset);
-    if (!view.Holds(peOffset, 4 + kCoffHeaderBytes) || view.U32(peOffset) != 0x00004550)
+    if (!view.Holds(0, dosheader::kFixedSize) || view.U16(0) != dosheader::kSignature)
+        Fail("it does not start with a DOS header");
+    const std::uint32_t peOffset = view.U32(dosheader::kPeHeaderPointerOffset);
+    if (!view.Holds(peOffset, kPeSignatureSize + coffheader::kFixedSize) ||
+        view.U32(peOffset) != kPeSignature)
         Fail("it has no PE header");
-    const std::uint32_t coff = peOffset + 4;
-    const std::uint16_t sectionCount = view.U16(coff + 2);
-    const std::uint16_t optionalHeaderBytes = view.U16(coff + 16);
-    optionalHeaderOffset = coff + kCoffHeaderBytes;
-    const std::uint16_t magic = view.U16(optionalHeaderOffset);
-    if (magic != kPe32Magic && magic != kPe32PlusMagic)
+    const std::uint32_t coff = peOffset + kPeSignatureSize;
+    const std::uint16_t sectionCount = view.U16(coff + coffheader::kSectionCountOffset);
+    const std::uint16_t optionalHeaderBytes =
+        view.U16(coff + coffheader::kOptionalHeaderSizeOffset);
+    optionalHeaderOffset = coff + coffheader::kFixedSize;
+    const std::uint16_t magic = view.U16(optionalHeaderOffset + optionalheader::kMagicOffset);
+    if (magic != optionalheader::kPe32Magic && magic != optionalheader::kPe32PlusMagic)
         Fail("its optional header is of no known kind");
-    const std::uint32_t countField = magic == kPe32PlusMagic ? 108 : 92;
+    const std::uint32_t countField = magic == optionalheader::kPe32PlusMagic
+                                         ? optionalheader::kDirectoryCountOffsetPe32Plus
+                                         : optionalheader::kDirectoryCountOffsetPe32;
     directoriesOffset = optionalHeaderOffset + countField + 4;
     directoryCount = view.U32(optionalHeaderOffset + countField);
-    if (directoryCount > 16 ||
-        directoriesOffset + directoryCount * 8 > optionalHeaderOffset + optionalHeaderBytes)
+    if (directoryCount > datadirectory::kMaxEntries ||
+        directoriesOffset + directoryCount * datadirectory::kEntrySize >
+            optionalHeaderOffset + optionalHeaderBytes)
         Fail("its data directory does not fit its optional header");
-    sectionAlignment = view.U32(optionalHeaderOffset + kSectionAlignmentField);
-    fileAlignment = view.U32(optionalHeaderOffset + kFileAlignmentField);
+    sectionAlignment = view.U32(optionalHeaderOffset + optionalheader::kSectionAlignmentOffset);
+    fileAlignment = view.U32(optionalHeaderOffset + optionalheader::kFileAlignmentOffset);
     if (fileAlignment == 0 || sectionAlignment == 0 || (fileAlignment & (fileAlignment - 1)) ||
         (sectionAlignment & (sectionAlignment - 1)))
         Fail("its alignments are not powers of two");
-    view.Require(optionalHeaderOffset + kCheckSumField, 4);
+    view.Require(optionalHeaderOffset + optionalheader::kCheckSumOffset, 4);
     sectionTableOffset = optionalHeaderOffset + optionalHeaderBytes;
-    view.Require(sectionTableOffset, std::uint64_t{sectionCount} * kSectionHeaderBytes);
+    view.Require(sectionTableOffset, std::uint64_t{sectionCount} * sectionheader::kFixedSize);
     for (std::uint16_t i = 0; i < sectionCount; ++i) {
-        const std::uint32_t at = sectionTableOffset + i * kSectionHeaderBytes;
+        const std::uint32_t at = sectionTableOffset + i * sectionheader::kFixedSize;
         Section section;
-        section.header = view.Slice(at, kSectionHeaderBytes);
-        section.virtualSize = view.U32(at + 8);
-        section.rva = view.U32(at + 12);
-        section.rawSize = view.U32(at + 16);
-        section.rawOffset = view.U32(at + 20);
+        section.header = view.Slice(at, sectionheader::kFixedSize);
+        section.virtualSize = view.U32(at + sectionheader::kVirtualSizeOffset);
+        section.rva = view.U32(at + sectionheader::kVirtualAddressOffset);
+        section.rawSize = view.U32(at + sectionheader::kSizeOfRawDataOffset);
+        section.rawOffset = view.U32(at + sectionheader::kPointerToRawDataOffset);
         if (section.rawSize != 0) view.Require(section.rawOffset, section.rawSize);
         sections.push_back(section);
     }
@@ -77,12 +63,18 @@ void PeImage::Fail(const std::string& why) const {
     throw CToolException(what + " is not a PE image sfxpack can rewrite: " + why);
 }
 
+std::size_t PeImage::DirectoryEntryOffset(std::uint32_t index) const {
+    return directoriesOffset + index * datadirectory::kEntrySize;
+}
+
 std::uint32_t PeImage::DirectoryRva(std::uint32_t index) const {
-    return index < directoryCount ? ByteView(image, what).U32(directoriesOffset + index * 8) : 0;
+    return index < directoryCount
+               ? ByteView(image, what).U32(DirectoryEntryOffset(index) + datadirectory::kRvaOffset)
+               : 0;
 }
 
 int PeImage::ResourceSectionIndex() const {
-    const std::uint32_t rva = DirectoryRva(kResourceDirectory);
+    const std::uint32_t rva = DirectoryRva(datadirectory::kResource);
     if (rva == 0) return -1;
     for (std::size_t i = 0; i < sections.size(); ++i)
         if (sections[i].rva == rva) return static_cast<int>(i);
@@ -102,23 +94,23 @@ ResourceTable PeImage::ReadResources() const {
     if (index < 0) return {};
     const Section& section = sections[static_cast<std::size_t>(index)];
     return ParseResourceDirectory(
-        image.substr(section.rawOffset, section.rawSize), section.rva,
+        image.substr(section.rawOffset, section.rawSize),
         [this](std::uint32_t rva, std::uint32_t size) { return DataAt(rva, size); });
 }
 
 void PeImage::ReplaceResources(const ResourceTable& table) {
     const int resourceIndex = ResourceSectionIndex();
     if (resourceIndex < 0) Fail("it has no resource section of its own");
-    if (DirectoryRva(kSecurityDirectory) != 0)
+    if (DirectoryRva(datadirectory::kSecurity) != 0)
         Fail("it is signed; pack an unsigned launcher and sign the package afterwards");
     const auto first = static_cast<std::size_t>(resourceIndex);
-    std::uint64_t imageEnd = sectionTableOffset + sections.size() * kSectionHeaderBytes;
+    std::uint64_t imageEnd = sectionTableOffset + sections.size() * sectionheader::kFixedSize;
     for (const Section& section : sections)
         imageEnd =
             std::max<std::uint64_t>(imageEnd, std::uint64_t{section.rawOffset} + section.rawSize);
     if (image.size() > imageEnd) Fail("it holds data after its last section");
     for (std::size_t i = first + 1; i < sections.size(); ++i)
-        if (sections[i].rva != DirectoryRva(kBaseRelocationDirectory) ||
+        if (sections[i].rva != DirectoryRva(datadirectory::kBaseRelocation) ||
             sections[i].rawOffset < sections[first].rawOffset)
             Fail("a section other than the base relocations follows its resources");
 
@@ -146,28 +138,33 @@ void PeImage::ReplaceResources(const ResourceTable& table) {
     tail.push_back(resources);
 
     for (std::size_t i = 0; i < tail.size(); ++i) {
-        const std::size_t at = sectionTableOffset + (first + i) * kSectionHeaderBytes;
+        const std::size_t at = sectionTableOffset + (first + i) * sectionheader::kFixedSize;
         std::string header = tail[i].header;
-        Put32(header, 8, tail[i].virtualSize);
-        Put32(header, 12, tail[i].rva);
-        Put32(header, 16, tail[i].rawSize);
-        Put32(header, 20, tail[i].rawOffset);
-        rebuilt.replace(at, kSectionHeaderBytes, header);
+        Put32(header, sectionheader::kVirtualSizeOffset, tail[i].virtualSize);
+        Put32(header, sectionheader::kVirtualAddressOffset, tail[i].rva);
+        Put32(header, sectionheader::kSizeOfRawDataOffset, tail[i].rawSize);
+        Put32(header, sectionheader::kPointerToRawDataOffset, tail[i].rawOffset);
+        rebuilt.replace(at, sectionheader::kFixedSize, header);
         sections[first + i] = tail[i];
         sections[first + i].header = header;
     }
-    Put32(rebuilt, directoriesOffset + kResourceDirectory * 8, resources.rva);
-    Put32(rebuilt, directoriesOffset + kResourceDirectory * 8 + 4, resources.virtualSize);
+    Put32(rebuilt, DirectoryEntryOffset(datadirectory::kResource) + datadirectory::kRvaOffset,
+          resources.rva);
+    Put32(rebuilt, DirectoryEntryOffset(datadirectory::kResource) + datadirectory::kSizeOffset,
+          resources.virtualSize);
     if (tail.size() > 1)
-        Put32(rebuilt, directoriesOffset + kBaseRelocationDirectory * 8, tail[0].rva);
+        Put32(rebuilt,
+              DirectoryEntryOffset(datadirectory::kBaseRelocation) + datadirectory::kRvaOffset,
+              tail[0].rva);
     ByteView view(rebuilt, what);
-    const std::uint32_t initialized = view.U32(optionalHeaderOffset + kSizeOfInitializedDataField);
-    Put32(rebuilt, optionalHeaderOffset + kSizeOfInitializedDataField,
+    const std::uint32_t initialized =
+        view.U32(optionalHeaderOffset + optionalheader::kSizeOfInitializedDataOffset);
+    Put32(rebuilt, optionalHeaderOffset + optionalheader::kSizeOfInitializedDataOffset,
           initialized - oldResourceRaw + resources.rawSize);
-    Put32(rebuilt, optionalHeaderOffset + kSizeOfImageField,
+    Put32(rebuilt, optionalHeaderOffset + optionalheader::kSizeOfImageOffset,
           AlignUp(resources.rva + resources.virtualSize, sectionAlignment));
-    Put32(rebuilt, optionalHeaderOffset + kCheckSumField,
-          PeChecksum(rebuilt, optionalHeaderOffset + kCheckSumField));
+    Put32(rebuilt, optionalHeaderOffset + optionalheader::kCheckSumOffset,
+          PeChecksum(rebuilt, optionalHeaderOffset + optionalheader::kCheckSumOffset));
     image = std::move(rebuilt);
 }
 

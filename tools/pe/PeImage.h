@@ -27,9 +27,10 @@ public:
 
 private:
     struct Section {
-        std::string header;  // the 40 bytes of its section table entry
+        std::string header;  // its section table entry, as stored
         std::uint32_t virtualSize = 0, rva = 0, rawSize = 0, rawOffset = 0;
     };
+    std::size_t DirectoryEntryOffset(std::uint32_t index) const;
     std::uint32_t DirectoryRva(std::uint32_t index) const;
     int ResourceSectionIndex() const;
     std::string DataAt(std::uint32_t rva, std::uint32_t size) const;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tools/common/ByteView.h"
+#include "tools/common/LittleEndian.h"
 #include "tools/common/ToolException.h"
 
 namespace sfxpack {
@@ -19,11 +20,6 @@ constexpr std::uint32_t kTableEntryBytes = 8;
 constexpr std::uint32_t kDataEntryBytes = 16;
 // Real directories hold a few dozen entries; this only bounds what a damaged one can make us do.
 constexpr std::uint32_t kMaxEntriesPerTable = 4096;
-
-std::uint16_t UnitAt(const std::string& utf16le, std::size_t index) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(utf16le[2 * index]) |
-                                      static_cast<unsigned char>(utf16le[2 * index + 1]) << 8);
-}
 
 struct TableEntry {
     ResourceId id;
@@ -93,10 +89,6 @@ private:
     std::set<std::uint32_t> visited;
 };
 
-std::uint32_t AlignUp(std::uint32_t value, std::uint32_t alignment) {
-    return (value + alignment - 1) / alignment * alignment;
-}
-
 using LanguageTable = std::map<std::uint16_t, const Resource*>;
 using NameTable = std::map<ResourceId, LanguageTable>;
 using TypeTable = std::map<ResourceId, NameTable>;
@@ -120,8 +112,8 @@ bool ResourceId::operator<(const ResourceId& other) const {
     if (!named) return number < other.number;
     const std::size_t units = std::min(name.size(), other.name.size()) / 2;
     for (std::size_t i = 0; i < units; ++i)
-        if (UnitAt(name, i) != UnitAt(other.name, i))
-            return UnitAt(name, i) < UnitAt(other.name, i);
+        if (Get16(name, 2 * i) != Get16(other.name, 2 * i))
+            return Get16(name, 2 * i) < Get16(other.name, 2 * i);
     return name.size() < other.name.size();
 }
 
@@ -158,7 +150,7 @@ void ResourceTable::Put(Resource resource) {
 }
 
 ResourceTable ParseResourceDirectory(
-    const std::string& section, std::uint32_t /*sectionRva*/,
+    const std::string& section,
     const std::function<std::string(std::uint32_t rva, std::uint32_t size)>& dataAt) {
     return DirectoryReader(section, dataAt).Read();
 }
@@ -207,7 +199,7 @@ std::string BuildResourceSection(const ResourceTable& table, std::uint32_t secti
     }
     std::map<const Resource*, std::uint32_t> dataAt;
     for (const auto& entry : dataEntryAt) {
-        offset = AlignUp(offset, 8);
+        offset = AlignUp(offset, std::uint32_t{8});
         dataAt[entry.first] = offset;
         offset += static_cast<std::uint32_t>(entry.first->data.size());
     }

@@ -53,10 +53,10 @@ private:
     std::vector<Resource> entries;
 };
 
-// Reads the directory of a .rsrc section whose first byte is at `sectionRva`. `dataAt` maps a data
-// entry's RVA and size to its bytes. Throws CToolException on a damaged directory.
+// Reads the directory of a .rsrc section (its offsets count from the section's start). `dataAt`
+// maps a data entry's RVA and size to its bytes. Throws CToolException on a damaged directory.
 ResourceTable ParseResourceDirectory(
-    const std::string& section, std::uint32_t sectionRva,
+    const std::string& section,
     const std::function<std::string(std::uint32_t rva, std::uint32_t size)>& dataAt);
 
 // Lays the table out as a .rsrc section placed at `sectionRva`: directories, names, data

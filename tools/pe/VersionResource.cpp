@@ -23,20 +23,18 @@ constexpr std::uint32_t kFileTypeApplication = 1;
 constexpr std::uint16_t kLanguageUsEnglish = 0x0409;
 constexpr std::uint16_t kCodePageUtf16 = 1200;
 constexpr std::uint16_t kTextValue = 1, kBinaryValue = 0;
-
-void PadTo4(std::string& out) {
-    while (out.size() % 4) out += '\0';
-}
+// Keys, values and children each start at a multiple of four bytes.
+constexpr std::uint64_t kNodeAlignment = 4;
 
 // One node; `valueLength` is in 16-bit units for text, in bytes for binary values.
 std::string Node(const std::string& key, std::uint16_t type, const std::string& value,
                  std::uint16_t valueLength, const std::vector<std::string>& children) {
     std::string out(6, '\0');
     out += Utf8ToUtf16Le(key, "a version key") + std::string(2, '\0');
-    PadTo4(out);
+    PadTo(out, kNodeAlignment);
     out += value;
     for (const std::string& child : children) {
-        PadTo4(out);
+        PadTo(out, kNodeAlignment);
         out += child;
     }
     Put16(out, 0, static_cast<std::uint16_t>(out.size()));
@@ -53,8 +51,6 @@ struct ParsedNode {
     std::vector<ParsedNode> children;
 };
 
-std::uint64_t AlignUp4(std::uint64_t value) { return (value + 3) & ~std::uint64_t{3}; }
-
 // Reads the node at `offset`, at most `depth` levels deep (the structure has four).
 ParsedNode ReadNode(const ByteView& view, std::uint64_t offset, int depth) {
     if (depth == 0) view.Fail("it nests too deep");
@@ -69,16 +65,16 @@ ParsedNode ReadNode(const ByteView& view, std::uint64_t offset, int depth) {
     std::string key;
     for (; at + 2 <= end && view.U16(at) != 0; at += 2) key += view.Slice(at, 2);
     node.key = Utf16LeToUtf8(key);
-    at = AlignUp4(at + 2);
+    at = AlignUp<std::uint64_t>(at + 2, kNodeAlignment);
     const std::uint64_t valueBytes =
         node.type == kTextValue ? std::uint64_t{valueLength} * 2 : valueLength;
     const std::uint64_t valueEnd = std::min(end, at + valueBytes);
     if (at < valueEnd) node.value = view.Slice(at, valueEnd - at);
     // A string's value runs to the node's end; other nodes hold children after their value.
-    for (at = AlignUp4(valueEnd); at + 6 <= end && depth > 1;) {
+    for (at = AlignUp(valueEnd, kNodeAlignment); at + 6 <= end && depth > 1;) {
         if (view.U16(at) == 0) break;
         ParsedNode child = ReadNode(view, at, depth - 1);
-        at = AlignUp4(at + view.U16(at));
+        at = AlignUp<std::uint64_t>(at + view.U16(at), kNodeAlignment);
         node.children.push_back(std::move(child));
     }
     return node;
