@@ -1,6 +1,7 @@
 // Writing the configuration block.
 #include "tools/pack/ConfigBlock.h"
 
+#include "package/PackageConfig.h"
 #include "tools/common/ToolException.h"
 
 namespace sfxpack {
@@ -49,15 +50,15 @@ std::string BuildConfigBlock(const PackageSettings& settings) {
     std::string block = IsAscii(settings.title) && IsAscii(settings.run)
                             ? std::string()
                             : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-    block += "<VQ_ZCD>\r\n";
-    block += Line("Message", "");
-    block += Line("Title", settings.title);
-    block += Line("Run", settings.run);
-    block += Line("Prog", std::to_string(settings.prog));
-    block += Line("UsePW", std::to_string(settings.usePw));
-    if (settings.pid) block += Line("pid", *settings.pid);
-    if (settings.waitForAll) block += Line("Wait", "all");
-    block += "</VQ_ZCD>\r\n";
+    block += "<" + std::string(kConfigurationRoot) + ">\r\n";
+    block += Line(configkey::kMessage, "");
+    block += Line(configkey::kTitle, settings.title);
+    block += Line(configkey::kRun, settings.run);
+    block += Line(configkey::kProg, std::to_string(settings.prog));
+    block += Line(configkey::kUsePassword, std::to_string(settings.usePw));
+    if (settings.pid) block += Line(configkey::kPackageId, *settings.pid);
+    if (settings.waitForAll) block += Line(configkey::kWait, kWaitForAll);
+    block += "</" + std::string(kConfigurationRoot) + ">\r\n";
     if (block.size() > kMaxConfigBlockBytes)
         throw CToolException("the configuration block would be " + std::to_string(block.size()) +
                              " bytes, more than the " + std::to_string(kMaxConfigBlockBytes) +

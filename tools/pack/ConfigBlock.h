@@ -23,7 +23,7 @@ struct PackageSettings {
 // Escapes the characters that XML text cannot hold as they are.
 std::string EscapeXmlText(const std::string& text);
 
-// The block: root VQ_ZCD, one child per line, CR LF line ends including the last one.
+// The block: the configuration root, one child per line, CR LF line ends including the last one.
 // Throws CToolException when it would be longer than kMaxConfigBlockBytes.
 std::string BuildConfigBlock(const PackageSettings& settings);
 

@@ -25,11 +25,11 @@ PackageView ReadPackageView(const std::string& packagePath) {
     view.wellFormed = config.Reader().IsWellFormed();
     view.error = config.Reader().GetError();
     int prog = 0;
-    if (config.FindNumber("Prog", prog)) view.prog = prog;
+    if (config.FindNumber(configkey::kProg, prog)) view.prog = prog;
     std::string pid;
     // The block and pid as text, read as the launcher reads the block's values (the password
     // below is still derived from the pid's bytes).
-    if (config.FindText("pid", pid)) view.pid = BlockTextToUtf8(view.config, pid);
+    if (config.FindText(configkey::kPackageId, pid)) view.pid = BlockTextToUtf8(view.config, pid);
     view.progressSetting = ReadProgressSetting(view.config);
     RunSettings settings = ReadRunSettings(view.config);
     view.title = settings.title;
