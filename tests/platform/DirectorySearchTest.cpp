@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "CleanupTestSupport.h"
+#include "common/TestSupport.h"
 #include "platform/DirectorySearch.h"
 
-using cleanuptest::Tree;
+using testsupport::Tree;
 
 namespace {
 
