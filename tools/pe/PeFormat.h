@@ -33,9 +33,11 @@ constexpr std::uint32_t kSectionAlignmentOffset = 32;
 constexpr std::uint32_t kFileAlignmentOffset = 36;
 constexpr std::uint32_t kSizeOfImageOffset = 56;
 constexpr std::uint32_t kCheckSumOffset = 64;
+constexpr std::uint32_t kCheckSumSize = 4;
 // NumberOfRvaAndSizes, which the data directory follows; PE32+ has 64-bit fields before it.
 constexpr std::uint32_t kDirectoryCountOffsetPe32 = 92;
 constexpr std::uint32_t kDirectoryCountOffsetPe32Plus = 108;
+constexpr std::uint32_t kDirectoryCountSize = 4;
 }  // namespace optionalheader
 
 // The data directory: an RVA and a size per entry.

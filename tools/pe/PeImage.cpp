@@ -32,7 +32,7 @@ PeImage::PeImage(std::string bytes, std::string whatText)
     const std::uint32_t countField = magic == optionalheader::kPe32PlusMagic
                                          ? optionalheader::kDirectoryCountOffsetPe32Plus
                                          : optionalheader::kDirectoryCountOffsetPe32;
-    directoriesOffset = optionalHeaderOffset + countField + 4;
+    directoriesOffset = optionalHeaderOffset + countField + optionalheader::kDirectoryCountSize;
     directoryCount = view.U32(optionalHeaderOffset + countField);
     if (directoryCount > datadirectory::kMaxEntries ||
         directoriesOffset + directoryCount * datadirectory::kEntrySize >
@@ -43,7 +43,8 @@ PeImage::PeImage(std::string bytes, std::string whatText)
     if (fileAlignment == 0 || sectionAlignment == 0 || (fileAlignment & (fileAlignment - 1)) ||
         (sectionAlignment & (sectionAlignment - 1)))
         Fail("its alignments are not powers of two");
-    view.Require(optionalHeaderOffset + optionalheader::kCheckSumOffset, 4);
+    view.Require(optionalHeaderOffset + optionalheader::kCheckSumOffset,
+                 optionalheader::kCheckSumSize);
     sectionTableOffset = optionalHeaderOffset + optionalHeaderBytes;
     view.Require(sectionTableOffset, std::uint64_t{sectionCount} * sectionheader::kFixedSize);
     for (std::uint16_t i = 0; i < sectionCount; ++i) {
