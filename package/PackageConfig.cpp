@@ -49,7 +49,7 @@ bool CPackageConfig::FindNumber(const char* key, int& value) {
 int ReadProgressSetting(const std::string& blockText) {
     CPackageConfig config;
     int value = kDefaultProgressSetting;
-    if (config.Load(blockText)) config.FindNumber("Prog", value);
+    if (config.Load(blockText)) config.FindNumber(configkey::kProg, value);
     return value;
 }
 
@@ -61,15 +61,15 @@ RunSettings ReadRunSettings(const std::string& blockText) {
         settings.damaged = !blockText.empty() && !config.IsWellFormed();
         return settings;
     }
-    config.FindText("Run", settings.run);
-    config.FindText("Title", settings.title);
+    config.FindText(configkey::kRun, settings.run);
+    config.FindText(configkey::kTitle, settings.title);
     settings.run = BlockTextToUtf8(blockText, settings.run);
     settings.title = BlockTextToUtf8(blockText, settings.title);
-    config.FindNumber("UsePW", settings.usePassword);
-    settings.hasPackageId = config.FindText("pid", settings.packageId);
+    config.FindNumber(configkey::kUsePassword, settings.usePassword);
+    settings.hasPackageId = config.FindText(configkey::kPackageId, settings.packageId);
     if (settings.hasPackageId) settings.archivePassword = ArchivePasswordOf(settings.packageId);
     std::string wait;
-    settings.waitForAll = config.FindText("Wait", wait) && wait == "all";
+    settings.waitForAll = config.FindText(configkey::kWait, wait) && wait == kWaitForAll;
     return settings;
 }
 

@@ -7,6 +7,18 @@
 
 // The root element of every configuration block.
 constexpr char kConfigurationRoot[] = "VQ_ZCD";
+// The keys: children of the root, each read by the launcher and written by sfxpack.
+namespace configkey {
+constexpr char kMessage[] = "Message";  // written empty; the launcher does not read it
+constexpr char kTitle[] = "Title";
+constexpr char kRun[] = "Run";
+constexpr char kProg[] = "Prog";
+constexpr char kUsePassword[] = "UsePW";
+constexpr char kPackageId[] = "pid";
+constexpr char kWait[] = "Wait";
+}  // namespace configkey
+// The Wait value that waits for every process the program starts.
+constexpr char kWaitForAll[] = "all";
 // Prog when it is absent or the block cannot be read: show the popup.
 constexpr int kDefaultProgressSetting = 1;
 

@@ -22,21 +22,7 @@ inline std::filesystem::path HostPath(std::string corePath) {
     return std::filesystem::u8path(corePath);
 }
 
-// A folder tree under a scratch folder, written and inspected with core paths.
-class Tree {
-public:
-    Tree() : root(CorePath(scratch.Path())) {}
-    const std::string& Root() const { return root; }
-    std::string operator/(const std::string& relative) const { return root + "\\" + relative; }
-    // Creates the file and every folder above it; contents default to the relative path.
-    void AddFile(const std::string& relative, const std::string& bytes = "x") const;
-    void AddFolder(const std::string& relative) const;
-    bool Has(const std::string& relative) const;
-
-private:
-    testsupport::ScratchFolder scratch;
-    std::string root;
-};
+using testsupport::Tree;
 
 // Records what a run sends to its controls; every non-null handle counts as a live window.
 class RecordingControls : public IControlWindows {

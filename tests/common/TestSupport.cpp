@@ -8,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
@@ -88,6 +91,28 @@ std::string CorePath(const std::string& hostPath) {
     if (!hostPath.empty() && hostPath[0] == '/') result = "\\" + result;
     return result;
 }
+
+void Tree::AddFolder(const std::string& relative) const {
+    std::string path = root;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t slash = relative.find('\\', start);
+        path = root + "\\" + relative.substr(0, slash);
+        if (!platform::PathExists(path)) platform::MakeFolder(path);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+}
+
+void Tree::AddFile(const std::string& relative, const std::string& bytes) const {
+    std::size_t slash = relative.rfind('\\');
+    if (slash != std::string::npos) AddFolder(relative.substr(0, slash));
+    CFile file(*this / relative, CFile::modeCreate | CFile::modeWrite);
+    file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    file.Close();
+}
+
+bool Tree::Has(const std::string& relative) const { return platform::PathExists(*this / relative); }
 
 }  // namespace testsupport
 

@@ -1,4 +1,5 @@
-// Shared helpers of the test binaries: where fixtures are, scratch folders, a recording UI.
+// Shared helpers of the test binaries: where fixtures are, scratch folders, folder trees, a
+// recording UI.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ std::string Join(const std::string& folder, const std::string& name);
 // clean-up's drive rule ("\\tmp\..." natively, which POSIX reads as "//tmp/...", the same folder).
 std::string CorePath(const std::string& hostPath);
 
-// The argument-recording helper program in the tree's bin folder (tests/process/recordargs).
+// The argument-recording helper program in the tree's bin folder (tests/launcher/recordargs).
 #ifdef _WIN32
 constexpr char kRecorderProgram[] = "recordargs.exe";
 #else
@@ -44,6 +45,22 @@ public:
 
 private:
     std::string path;
+};
+
+// A folder tree under a scratch folder, written and inspected with core paths.
+class Tree {
+public:
+    Tree() : root(CorePath(scratch.Path())) {}
+    const std::string& Root() const { return root; }
+    std::string operator/(const std::string& relative) const { return root + "\\" + relative; }
+    // Creates the file and every folder above it; contents default to the relative path.
+    void AddFile(const std::string& relative, const std::string& bytes = "x") const;
+    void AddFolder(const std::string& relative) const;
+    bool Has(const std::string& relative) const;
+
+private:
+    testsupport::ScratchFolder scratch;
+    std::string root;
 };
 
 // Records every message box instead of showing it, and the wait cursor's state.

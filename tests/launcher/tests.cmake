@@ -1,3 +1,14 @@
+# The recording test program that the launcher's tests (program start, RunProgram) and the
+# platform's tests start, in both trees (the room test binaries are made before any tests.cmake is
+# read).
+add_executable(recordargs ${CMAKE_CURRENT_LIST_DIR}/recordargs/RecordArgs.cpp)
+if(WIN32)
+  target_link_libraries(recordargs PRIVATE shell32)
+endif()
+if(TARGET launcher_tests)
+  add_dependencies(launcher_tests recordargs)
+endif()
+
 # A file system that refuses times or attributes, for the run natively: a library preloaded into
 # the launcher's tests makes utimensat and chmod fail below folders of a chosen name.
 if(NOT WIN32 AND TARGET launcher_tests)

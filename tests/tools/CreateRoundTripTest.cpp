@@ -4,10 +4,10 @@
 
 #include "common/TestSupport.h"
 #include "platform/FileSystem.h"
-#include "tools/CreateCommand.h"
-#include "tools/PackageView.h"
-#include "tools/ToolException.h"
-#include "tools/VerifyCommand.h"
+#include "tools/cli/VerifyCommand.h"
+#include "tools/common/ToolException.h"
+#include "tools/pack/CreatePackage.h"
+#include "tools/read/PackageView.h"
 #include "zip/ZipArchive.h"
 
 namespace {

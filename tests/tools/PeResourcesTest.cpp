@@ -2,13 +2,13 @@
 // UTF-8 refusals, the manifest's level attribute, damaged .ico files and resource directories.
 #include <gtest/gtest.h>
 
-#include "tools/IconResources.h"
-#include "tools/LittleEndian.h"
-#include "tools/ManifestResource.h"
-#include "tools/ResourceTable.h"
-#include "tools/ToolException.h"
-#include "tools/Utf16Text.h"
-#include "tools/VersionResource.h"
+#include "tools/common/LittleEndian.h"
+#include "tools/common/ToolException.h"
+#include "tools/common/Utf16Text.h"
+#include "tools/pe/IconResources.h"
+#include "tools/pe/ManifestResource.h"
+#include "tools/pe/ResourceTable.h"
+#include "tools/pe/VersionResource.h"
 
 namespace {
 
@@ -110,17 +110,15 @@ TEST(ResourceDirectory, RefusesLoopsAndEntriesOutsideTheSection) {
     auto dataAt = [&](std::uint32_t rva, std::uint32_t size) {
         return section.substr(rva - 0x5000, size);
     };
-    ASSERT_EQ(sfxpack::ParseResourceDirectory(section, 0x5000, dataAt).Entries().at(0).data,
-              "<assembly/>");
+    ASSERT_EQ(sfxpack::ParseResourceDirectory(section, dataAt).Entries().at(0).data, "<assembly/>");
 
     std::string looping = section;
     looping[16 + 4] = 0;  // the type entry's table is the root table again
-    EXPECT_THROW(sfxpack::ParseResourceDirectory(looping, 0x5000, dataAt), CToolException);
+    EXPECT_THROW(sfxpack::ParseResourceDirectory(looping, dataAt), CToolException);
     std::string many = section;
     many[14] = '\xFF';  // the root claims 255 more entries than the section holds
-    EXPECT_THROW(sfxpack::ParseResourceDirectory(many, 0x5000, dataAt), CToolException);
-    EXPECT_THROW(sfxpack::ParseResourceDirectory(section.substr(0, 20), 0x5000, dataAt),
-                 CToolException);
+    EXPECT_THROW(sfxpack::ParseResourceDirectory(many, dataAt), CToolException);
+    EXPECT_THROW(sfxpack::ParseResourceDirectory(section.substr(0, 20), dataAt), CToolException);
 }
 
 }  // namespace

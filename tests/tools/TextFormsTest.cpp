@@ -2,10 +2,10 @@
 // and the refusal of entry names that climb out of the extraction folder.
 #include <gtest/gtest.h>
 
-#include "tools/ConfigBlock.h"
-#include "tools/Json.h"
-#include "tools/PackageId.h"
-#include "tools/ToolException.h"
+#include "tools/cli/Json.h"
+#include "tools/common/ToolException.h"
+#include "tools/pack/ConfigBlock.h"
+#include "tools/pack/PackageId.h"
 
 namespace {
 

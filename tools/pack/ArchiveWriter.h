@@ -1,0 +1,59 @@
+// Streams a ZIP archive into an open file: local headers, entry data, central directory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "tools/pack/SourceTree.h"
+
+namespace sfxpack {
+
+class ArchiveWriter {
+public:
+    // The archive starts at the file's current position; its offsets count from there.
+    // With a password every file entry is encrypted; an empty password means none.
+    ArchiveWriter(CFile& output, std::string password);
+
+    void Add(const SourceEntry& entry);
+    // Writes the central directory and the end record; the archive is complete afterwards.
+    void Finish();
+
+private:
+    struct CentralRecord {
+        std::string name;
+        std::uint16_t versionNeeded = 10;
+        std::uint16_t flags = 0;
+        std::uint16_t method = 0;
+        DosDateTime modified;
+        std::uint32_t crc32 = 0;
+        std::uint32_t compressedBytes = 0;
+        std::uint32_t uncompressedBytes = 0;
+        std::uint32_t attributes = 0;
+        std::uint32_t localHeaderOffset = 0;
+    };
+
+    void AddFolder(const SourceEntry& entry);
+    void AddFile(const SourceEntry& entry);
+    // Deflates the source behind dataStart; returns the compressed byte count.
+    std::uint64_t DeflateInto(CFile& source, const SourceEntry& entry, CentralRecord& record);
+    // Rewrites the data behind dataStart stored, checking that the source did not change.
+    void StoreInto(CFile& source, const SourceEntry& entry, std::uint64_t dataStart,
+                   const CentralRecord& record);
+    void EncryptInPlace(std::uint64_t headerStart, std::uint64_t dataBytes,
+                        const CentralRecord& record);
+    void WriteLocalHeader(const CentralRecord& record);
+    // The fields local and central headers share, from "version needed" to the name's length.
+    static void AppendSharedHeaderFields(std::string& header, const CentralRecord& record);
+    std::uint32_t ArchiveOffset(std::uint64_t filePosition) const;
+
+    CFile& output;
+    std::string password;
+    std::uint64_t archiveStart;
+    std::vector<CentralRecord> records;
+    std::vector<unsigned char> inBuffer, outBuffer;
+};
+
+}  // namespace sfxpack

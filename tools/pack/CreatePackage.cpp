@@ -1,0 +1,156 @@
+// Making a package: checks everything that can be checked before the first byte is written.
+#include "tools/pack/CreatePackage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/FileMove.h"
+#include "platform/FileSystem.h"
+#include "platform/Random.h"
+#include "platform/SystemError.h"
+#include "tools/common/LittleEndian.h"
+#include "tools/common/PackageLayout.h"
+#include "tools/common/ToolException.h"
+#include "tools/pack/ArchiveWriter.h"
+#include "tools/pack/ConfigBlock.h"
+#include "tools/pack/PackageId.h"
+#include "tools/pack/Password.h"
+#include "tools/pack/SourceTree.h"
+
+namespace sfxpack {
+
+namespace {
+
+void CheckStubSize(const std::string& stubPath, std::uint64_t stubBytes) {
+    if (stubBytes > kLastMarkerOffset)
+        throw CToolException("stub " + stubPath + " is " + std::to_string(stubBytes) +
+                             " bytes; the data segment must start by offset " +
+                             std::to_string(kLastMarkerOffset) +
+                             " for the launcher to find it; use a smaller launcher image");
+}
+
+std::string ReadStub(const std::string& stubPath) {
+    CFile stub(stubPath, CFile::modeRead | CFile::shareDenyWrite);
+    std::uint64_t stubBytes = stub.GetLength();
+    CheckStubSize(stubPath, stubBytes);
+    std::string image(static_cast<std::size_t>(stubBytes), '\0');
+    if (stub.Read(image.data(), static_cast<std::uint32_t>(image.size())) != image.size())
+        throw CToolException("stub " + stubPath + " changed while it was read; try again");
+    return image;
+}
+
+// The padded image followed by the marker must hold its first marker, counting from the
+// search start, exactly where the data segment goes; anything earlier would be taken instead.
+void CheckMarkerPlacement(const std::string& paddedImage) {
+    std::string searched = paddedImage.substr(kSearchStartOffset) + DataSegmentMarker();
+    std::size_t found = searched.find(DataSegmentMarker());
+    std::size_t expected = paddedImage.size() - kSearchStartOffset;
+    if (found != expected)
+        throw CToolException("the stub holds the data segment marker 0B 0B AF AF 0B 0B at offset " +
+                             std::to_string(kSearchStartOffset + found) +
+                             ", where the launcher would find it instead of the package's; "
+                             "use a launcher image without the marker at or after offset " +
+                             std::to_string(kSearchStartOffset));
+}
+
+// --run must name a file of the source folder; it is stored with "\" as the launcher joins it.
+std::string CheckRun(const std::string& run, const std::vector<SourceEntry>& entries) {
+    if (run.empty()) return {};
+    std::string entryName = run;
+    std::replace(entryName.begin(), entryName.end(), '\\', '/');
+    bool found = std::any_of(entries.begin(), entries.end(), [&](const SourceEntry& entry) {
+        return !entry.isFolder && entry.name == entryName;
+    });
+    if (!found)
+        throw CToolException("--run " + run +
+                             " names no file of the source folder; give the program's path "
+                             "relative to the source folder, e.g. --run bin/setup.exe");
+    std::string stored = entryName;
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    return stored;
+}
+
+std::string TemporaryPathBeside(const std::string& outPath) {
+    unsigned char noise[4];
+    if (!platform::FillSecureRandom(noise, sizeof noise))
+        throw CToolException("the system's secure random source failed; try again");
+    static const char kHexDigits[] = "0123456789abcdef";
+    std::string suffix;
+    for (unsigned char byte : noise) {
+        suffix += kHexDigits[byte >> 4];
+        suffix += kHexDigits[byte & 0x0F];
+    }
+    return outPath + ".sfxpack-" + suffix + ".tmp";
+}
+
+// Removes the unfinished temporary file unless the package was moved into place.
+class TemporaryFileGuard {
+public:
+    explicit TemporaryFileGuard(std::string path) : path(std::move(path)) {}
+    ~TemporaryFileGuard() {
+        if (!released) platform::RemoveFile(path);
+    }
+    TemporaryFileGuard(const TemporaryFileGuard&) = delete;
+    TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+    void Release() { released = true; }
+
+private:
+    std::string path;
+    bool released = false;
+};
+
+}  // namespace
+
+CreateResult CreatePackage(const CreateOptions& options) {
+    std::string image = ReadStub(options.stubPath);
+    if (options.resources.Any()) {
+        image = ApplyResourceChanges(image, options.stubPath, options.resources);
+        CheckStubSize(options.stubPath + " with the changed resources", image.size());
+    }
+    if (image.size() < kSearchStartOffset) image.resize(kSearchStartOffset, '\0');
+    CheckMarkerPlacement(image);
+
+    std::vector<SourceEntry> entries = ListSourceTree(options.sourceFolder);
+
+    PackageSettings settings;
+    settings.title = options.title;
+    settings.run = CheckRun(options.run, entries);
+    if (options.prog) settings.prog = *options.prog;
+    settings.pid = options.pid;
+    if (options.newPid || (options.encrypt && !settings.pid)) settings.pid = NewPackageId();
+    settings.usePw = options.encrypt ? 1 : 0;
+    settings.waitForAll = options.waitForAll;
+    std::string block = BuildConfigBlock(settings);
+    std::string password = options.encrypt ? DerivePassword(*settings.pid) : std::string();
+
+    std::string segmentHead = DataSegmentMarker();
+    Append32(segmentHead, static_cast<std::uint32_t>(block.size()));
+    segmentHead += block;
+
+    const std::string temporaryPath = TemporaryPathBeside(options.outPath);
+    TemporaryFileGuard guard(temporaryPath);
+    {
+        CFile output(temporaryPath,
+                     CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
+        output.Write(image.data(), static_cast<std::uint32_t>(image.size()));
+        output.Write(segmentHead.data(), static_cast<std::uint32_t>(segmentHead.size()));
+        ArchiveWriter archive(output, password);
+        for (const SourceEntry& entry : entries) archive.Add(entry);
+        archive.Finish();
+        output.Flush();
+        output.Close();
+    }
+    if (!platform::MoveFileReplacing(temporaryPath, options.outPath))
+        throw CToolException("cannot move the finished package to " + options.outPath + ": " +
+                             platform::SystemErrorText(platform::LastSystemError()));
+    guard.Release();
+
+    CreateResult result;
+    result.pid = settings.pid.value_or(std::string());
+    result.entryCount = entries.size();
+    return result;
+}
+
+}  // namespace sfxpack

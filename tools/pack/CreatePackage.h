@@ -1,0 +1,34 @@
+// sfxpack create: launcher image, data segment marker, configuration block, archive.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/pack/ResourceChanges.h"
+
+namespace sfxpack {
+
+struct CreateOptions {
+    std::string stubPath;
+    std::string outPath;
+    std::string sourceFolder;
+    std::string run;  // "/" or "\" separators
+    std::string title;
+    std::optional<int> prog;
+    std::optional<std::string> pid;
+    bool newPid = false;
+    bool encrypt = false;
+    bool waitForAll = false;
+    ResourceChanges resources;  // icon, version information, execution level
+};
+
+struct CreateResult {
+    std::string pid;  // empty when the package has none
+    std::size_t entryCount = 0;
+};
+
+// Writes the package atomically: a temporary file beside the output, renamed over it at the end,
+// removed on any failure. Throws CToolException (refusals) or CFileException (file failures).
+CreateResult CreatePackage(const CreateOptions& options);
+
+}  // namespace sfxpack
