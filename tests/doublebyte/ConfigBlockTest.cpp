@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "package/PackageConfig.h"
-#include "tools/ConfigBlock.h"
+#include "tools/pack/ConfigBlock.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 if(TARGET tools AND TARGET cleanup)
   add_executable(doublebyte_tests ${CMAKE_CURRENT_LIST_DIR}/ShiftJisCodePage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConfigBlockTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CleanupWalkTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TextTest.cpp ${CMAKE_CURRENT_LIST_DIR}/../cleanup/CleanupTestSupport.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/TextTest.cpp)
   target_include_directories(doublebyte_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../cleanup)
   target_link_libraries(doublebyte_tests PRIVATE tools cleanup test_support GTest::gtest_main)
   add_test(NAME doublebyte_tests COMMAND doublebyte_tests)
