@@ -35,8 +35,11 @@ bool ListBelow(const std::string& folder, std::vector<TreeItem>& items) {
         item.path = folder + "\\" + name;
         item.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        // The path is copied: the list grows below, which moves the items.
+        const std::string path = item.path;
+        const bool enter = item.isFolder;
         items.push_back(std::move(item));
-        if (items.back().isFolder && !ListBelow(items.back().path, items)) return false;
+        if (enter && !ListBelow(path, items)) return false;
     } while (FindNextFileW(search.get(), &found));
     return GetLastError() == ERROR_NO_MORE_FILES;
 }
@@ -44,11 +47,10 @@ bool ListBelow(const std::string& folder, std::vector<TreeItem>& items) {
 // No sharing at all: fails while anyone else has the item open, a process's current folder
 // included.
 bool HoldExclusively(TreeItem& item) {
-    item.handle.reset(CreateFileW(SystemPath(item.path).c_str(),
-                                  DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
-                                  nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+    item.handle.reset(CreateFileW(
+        SystemPath(item.path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+        nullptr));
     if (!item.handle) return false;
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(item.handle.get(), FileBasicInfo, &basic, sizeof basic))
@@ -64,7 +66,8 @@ bool SetAttributes(TreeItem& item, DWORD attributes) {
 }
 
 bool Mark(TreeItem& item, bool deleteIt) {
-    FILE_DISPOSITION_INFO disposition{deleteIt ? TRUE : FALSE};
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleteIt ? TRUE : FALSE;
     return SetFileInformationByHandle(item.handle.get(), FileDispositionInfo, &disposition,
                                       sizeof disposition) != 0;
 }
@@ -72,9 +75,8 @@ bool Mark(TreeItem& item, bool deleteIt) {
 // A read-only item refuses the mark: its attribute is lifted first (and put back on a retreat).
 bool MarkForDeletion(TreeItem& item) {
     if (item.attributes & FILE_ATTRIBUTE_READONLY) {
-        item.attributesChanged =
-            SetAttributes(item, (item.attributes & ~FILE_ATTRIBUTE_READONLY) |
-                                    FILE_ATTRIBUTE_NORMAL);
+        item.attributesChanged = SetAttributes(
+            item, (item.attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL);
         if (!item.attributesChanged) return false;
     }
     item.marked = Mark(item, true);
