@@ -1,7 +1,7 @@
 // Reservation of extraction folders, the removal of abandoned ones and the guarded deletion.
 #include "launcher/ExtractionFolder.h"
 
-#include <map>
+#include <vector>
 
 #include "cleanup/VQDeleteFiles.h"
 #include "launcher/RunFailure.h"
@@ -38,11 +38,11 @@ bool IsPlainFolder(std::uint32_t attributes) {
            (attributes & platform::kAttributeReparsePoint) == 0;
 }
 
-// One numbered name of the base folder: its folder and its lock, as far as they exist.
-struct NumberedItems {
-    bool plainFolder = false;
-    bool lock = false;
-};
+bool Contains(const std::vector<std::string>& list, const std::string& value) {
+    for (const std::string& item : list)
+        if (item == value) return true;
+    return false;
+}
 
 // A folder whose lock beside it could be taken over: its run and every process that got the
 // lock have ended. The folder goes first, then the lock; a folder still in use keeps both.
@@ -114,28 +114,31 @@ bool DeleteExtractionFolder(const std::string& folder) {
 }
 
 int RemoveAbandonedFolders(const std::string& base) {
-    std::map<std::string, NumberedItems> numbered;
+    // The numbers N of plain folders vq_ext_temp_N, and of files vq_ext_temp_N.lck.
+    std::vector<std::string> folders, locks;
     platform::CDirectorySearch search;
     for (bool found = search.Start(base + "\\" + kExtractionFolderPrefix + "*"); found;
          found = search.Next()) {
         const platform::FindData& entry = search.Current();
         std::string number;
         if (ParseNumberedName(entry.name, "", number)) {
-            numbered[number].plainFolder = IsPlainFolder(entry.attributes);
+            if (IsPlainFolder(entry.attributes)) folders.push_back(number);
         } else if (ParseNumberedName(entry.name, kRunLockSuffix, number) &&
                    (entry.attributes & platform::kAttributeDirectory) == 0) {
-            numbered[number].lock = true;
+            locks.push_back(number);
         }
     }
     search.Close();
     int removed = 0;
-    for (const auto& [number, items] : numbered) {
+    for (const std::string& number : locks) {
         const std::string folder = base + "\\" + kExtractionFolderPrefix + number;
-        if (items.lock) {
-            if (RemoveWithLockBeside(folder, items.plainFolder)) ++removed;
-        } else if (items.plainFolder && EarlierRunHasEnded(folder)) {
-            if (platform::RemoveUnusedTree(folder)) ++removed;
-        }
+        if (RemoveWithLockBeside(folder, Contains(folders, number))) ++removed;
+    }
+    for (const std::string& number : folders) {
+        const std::string folder = base + "\\" + kExtractionFolderPrefix + number;
+        if (!Contains(locks, number) && EarlierRunHasEnded(folder) &&
+            platform::RemoveUnusedTree(folder))
+            ++removed;
     }
     return removed;
 }

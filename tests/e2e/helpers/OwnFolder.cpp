@@ -116,8 +116,8 @@ int wmain(int argc, wchar_t** argv) {
         for (const Item& item : items) {
             if (item.folder) continue;
             const std::wstring& name = item.relative;
-            if (own.size() >= name.size() && own.compare(own.size() - name.size(), name.size(),
-                                                         name) == 0)
+            if (own.size() >= name.size() &&
+                own.compare(own.size() - name.size(), name.size(), name) == 0)
                 continue;  // a running program's image cannot go
             // Moved aside first, as an updater replaces its files, then deleted.
             const std::wstring moved = name + L".moved";
@@ -128,7 +128,8 @@ int wmain(int argc, wchar_t** argv) {
             if (!DeleteFileW(moved.c_str())) fail("delete failed", moved);
         }
         for (auto item = items.rbegin(); item != items.rend(); ++item)
-            if (item->folder && GetFileAttributesW(item->relative.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            if (item->folder &&
+                GetFileAttributesW(item->relative.c_str()) != INVALID_FILE_ATTRIBUTES) {
                 std::vector<Item> inside;
                 ListBelow(item->relative, L"", inside);
                 if (inside.empty() && !RemoveDirectoryW(item->relative.c_str()))
