@@ -161,7 +161,7 @@ def test_run_ended_from_outside_leaves_a_folder_the_next_run_removes():
 def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
     """The popup (hidden while the program runs) gets WM_QUERYENDSESSION and WM_ENDSESSION from a
     helper and answers yes; the program still runs, so none of its files is deleted: the folder
-    only gets its lock back unheld. The system then ends the launcher; the next run removes the
+    keeps its lock beside it, let go of. The system then ends the launcher; the next run removes the
     folder once the program has ended."""
     caption = "Session end check"
     target = e2e.fresh_folder("target", "sessionend")
