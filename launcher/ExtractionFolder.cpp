@@ -1,46 +1,106 @@
-// Lock files, the removal of abandoned extraction folders and the guarded folder deletion.
+// Reservation of extraction folders, the removal of abandoned ones and the guarded deletion.
 #include "launcher/ExtractionFolder.h"
 
 #include <vector>
 
 #include "cleanup/VQDeleteFiles.h"
+#include "launcher/RunFailure.h"
 #include "platform/DirectorySearch.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderSecurity.h"
 #include "platform/LockFile.h"
+#include "platform/SystemError.h"
+#include "platform/UnusedTree.h"
 
 namespace {
 
-std::string WithoutTrailingSeparators(std::string path) {
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-    return path;
-}
+// Failures to create a candidate's lock that do not show why (a lock being deleted reads as
+// missing on Windows) are skipped this many times before the first one is reported.
+constexpr int kUnexplainedFailuresAllowed = 8;
 
-bool EqualIgnoringAsciiCase(const std::string& left, const std::string& right) {
-    if (left.size() != right.size()) return false;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        char a = left[i], b = right[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
-}
-
-bool IsExtractionFolderName(const std::string& name) {
+// The N of "vq_ext_temp_N" followed by suffix, or nothing.
+bool ParseNumberedName(const std::string& name, const std::string& suffix, std::string& number) {
     const std::string prefix = kExtractionFolderPrefix;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
-    return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+    if (name.size() <= prefix.size() + suffix.size()) return false;
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool Exists(const std::string& path) {
+    return platform::ReadAttributes(path) != platform::kInvalidAttributes;
+}
+
+bool IsPlainFolder(std::uint32_t attributes) {
+    return attributes != platform::kInvalidAttributes &&
+           (attributes & platform::kAttributeDirectory) != 0 &&
+           (attributes & platform::kAttributeReparsePoint) == 0;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& value) {
+    for (const std::string& item : list)
+        if (item == value) return true;
+    return false;
+}
+
+// A folder whose lock beside it could be taken over: its run and every process that got the
+// lock have ended. The folder goes first, then the lock; a folder still in use keeps both.
+bool RemoveWithLockBeside(const std::string& folder, bool plainFolder) {
+    platform::CLockFile lock;
+    if (lock.TakeOver(RunLockPath(folder)) != 0) return false;
+    if (plainFolder) {
+        if (!platform::RemoveUnusedTree(folder)) return false;
+    } else if (Exists(folder)) {
+        return false;  // a link or a file under the folder's name: not ours to judge
+    }
+    lock.Remove();
+    return plainFolder;
+}
+
+// An earlier release's folder: its launcher held the lock inside while it lived. Taking it over
+// proves the launcher gone; it is let go at once, since the tree's own test opens it too.
+bool EarlierRunHasEnded(const std::string& folder) {
+    platform::CLockFile earlierLock;
+    return earlierLock.TakeOver(folder + "\\" + kEarlierRunLockName) == 0;
 }
 
 }  // namespace
 
-std::string RunLockPath(const std::string& folder) { return folder + "\\" + kRunLockName; }
+std::string RunLockPath(const std::string& folder) { return folder + kRunLockSuffix; }
 
-bool LandsOnRunLock(const std::string& targetPath, const std::string& folder) {
-    // The full-path form drops "." components and the trailing dots and spaces Windows ignores.
-    const std::string target = WithoutTrailingSeparators(platform::FullPath(targetPath));
-    const std::string lock = WithoutTrailingSeparators(platform::FullPath(RunLockPath(folder)));
-    return !target.empty() && EqualIgnoringAsciiCase(target, lock);
+std::string ReserveExtractionFolder(const std::string& base, platform::CLockFile& runLock,
+                                    std::uint32_t& error) {
+    std::string firstFailed;
+    std::uint32_t firstError = 0;
+    int unexplainedFailures = 0;
+    for (unsigned number = 0;; ++number) {
+        const std::string candidate =
+            base + "\\" + kExtractionFolderPrefix + std::to_string(number);
+        const std::string lockPath = RunLockPath(candidate);
+        if (Exists(candidate) || Exists(lockPath)) continue;
+        std::uint32_t failure = runLock.Create(lockPath);
+        // Taken by someone else between the test and the creation: try the next number.
+        if (failure != 0 && Exists(lockPath)) continue;
+        if (failure == 0) {
+            if (platform::MakePrivateFolder(candidate)) {
+                error = 0;
+                return candidate;
+            }
+            failure = platform::LastSystemError();
+            runLock.Remove();
+            if (Exists(candidate)) continue;
+        }
+        if (firstFailed.empty()) {
+            firstFailed = candidate;
+            firstError = failure != 0 ? failure : static_cast<std::uint32_t>(kExitPathNotFound);
+        }
+        // The base folder cannot take it (read-only, missing, full).
+        if (++unexplainedFailures >= kUnexplainedFailuresAllowed) {
+            error = firstError;
+            return firstFailed;
+        }
+    }
 }
 
 bool DeleteExtractionFolder(const std::string& folder) {
@@ -54,22 +114,31 @@ bool DeleteExtractionFolder(const std::string& folder) {
 }
 
 int RemoveAbandonedFolders(const std::string& base) {
-    std::vector<std::string> abandoned;
+    // The numbers N of plain folders vq_ext_temp_N, and of files vq_ext_temp_N.lck.
+    std::vector<std::string> folders, locks;
     platform::CDirectorySearch search;
     for (bool found = search.Start(base + "\\" + kExtractionFolderPrefix + "*"); found;
          found = search.Next()) {
         const platform::FindData& entry = search.Current();
-        const bool plainFolder = (entry.attributes & platform::kAttributeDirectory) != 0 &&
-                                 (entry.attributes & platform::kAttributeReparsePoint) == 0;
-        if (plainFolder && IsExtractionFolderName(entry.name)) abandoned.push_back(entry.name);
+        std::string number;
+        if (ParseNumberedName(entry.name, "", number)) {
+            if (IsPlainFolder(entry.attributes)) folders.push_back(number);
+        } else if (ParseNumberedName(entry.name, kRunLockSuffix, number) &&
+                   (entry.attributes & platform::kAttributeDirectory) == 0) {
+            locks.push_back(number);
+        }
     }
     search.Close();
     int removed = 0;
-    for (const std::string& name : abandoned) {
-        const std::string folder = base + "\\" + name;
-        // Deleting the lock is the test: it fails while its run holds it.
-        if (!platform::RemoveAbandonedLock(RunLockPath(folder))) continue;
-        if (DeleteExtractionFolder(folder)) ++removed;
+    for (const std::string& number : locks) {
+        const std::string folder = base + "\\" + kExtractionFolderPrefix + number;
+        if (RemoveWithLockBeside(folder, Contains(folders, number))) ++removed;
+    }
+    for (const std::string& number : folders) {
+        const std::string folder = base + "\\" + kExtractionFolderPrefix + number;
+        if (!Contains(locks, number) && EarlierRunHasEnded(folder) &&
+            platform::RemoveUnusedTree(folder))
+            ++removed;
     }
     return removed;
 }

@@ -13,7 +13,6 @@
 #include "launcher/SFEFileExtractor.h"
 #include "package/PackageConfig.h"
 #include "platform/FileSystem.h"
-#include "platform/FolderSecurity.h"
 #include "platform/LockFile.h"
 #include "platform/SystemError.h"
 #include "zip/ZipArchive.h"
@@ -36,15 +35,19 @@ void ReportArchiveOpenFailure(const CException& failure) {
 constexpr int kCleanupAttemptsAfterProgram = 20;
 constexpr std::chrono::milliseconds kCleanupRetryPause{50};
 
-// Lets go of the run's lock and deletes the folder, trying again up to attempts times. A folder
-// that stays (a file still in use) gets its lock back unheld, so that a later run removes it.
+// Deletes the folder, trying again up to attempts times, then its lock beside it. A folder that
+// stays (a file still in use) keeps its lock, let go of: a later run removes both once no process
+// of the run holds the lock any more.
 void CleanUpExtractionFolder(const std::string& folder, platform::CLockFile& runLock,
                              int attempts) {
-    const bool locked = runLock.IsHeld();
-    runLock.Release();
-    for (int attempt = 1; !DeleteExtractionFolder(folder) && attempt < attempts; ++attempt)
+    bool gone = DeleteExtractionFolder(folder);
+    for (int attempt = 1; !gone && attempt < attempts; ++attempt) {
         std::this_thread::sleep_for(kCleanupRetryPause);
-    if (locked && platform::PathExists(folder) && runLock.Hold(RunLockPath(folder)) == 0)
+        gone = DeleteExtractionFolder(folder);
+    }
+    if (gone)
+        runLock.Remove();
+    else
         runLock.Release();
 }
 
@@ -65,21 +68,13 @@ std::string CSFEFileExtractor::MakeExtractionFolderName() {
     CLauncherApp* app = CLauncherApp::Current();
     std::string base = (app && !app->targetRoot.empty()) ? app->targetRoot : platform::TempFolder();
     base = BaseFolderOf(base);
-    folderError = 0;
     // The folder is reserved by creating it, so that launchers started at the same moment never
     // share one (one's clean-up would delete the other's program).
     RemoveAbandonedFolders(base);
-    for (unsigned number = 0;; ++number) {
-        std::string candidate = base + "\\" + kExtractionFolderPrefix + std::to_string(number);
-        if (platform::ReadAttributes(candidate) != platform::kInvalidAttributes) continue;
-        if (platform::MakePrivateFolder(candidate)) return candidate;
-        const std::uint32_t error = platform::LastSystemError();
-        // Taken by someone else between the test and the creation: try the next number.
-        if (platform::ReadAttributes(candidate) != platform::kInvalidAttributes) continue;
-        // The base folder cannot take it (read-only, missing, full).
-        folderError = error != 0 ? error : kExitPathNotFound;
-        return candidate;
-    }
+    auto lock = std::make_unique<platform::CLockFile>();
+    const std::string folder = ReserveExtractionFolder(base, *lock, folderError);
+    runLock = std::move(lock);
+    return folder;
 }
 
 int CSFEFileExtractor::ExtractAndRun() {
@@ -110,23 +105,19 @@ int CSFEFileExtractor::Run() {
     if (view) view->SetCaption(settings.title.empty() ? kDefaultCaption : settings.title);
 
     const std::string folder = MakeExtractionFolderName();
-    platform::CLockFile runLock;
-    if (folderError == 0) folderError = runLock.Hold(RunLockPath(folder));
+    platform::CLockFile& lock = *runLock;
     CZipArchive archive;
     try {
         archive.OpenArchive(modulePath, CZipArchive::ModeOpenReadOnly, 0);
     } catch (const CException& failure) {
         ReportArchiveOpenFailure(failure);
-        runLock.Release();
-        platform::RemoveFile(RunLockPath(folder));
-        platform::RemoveFolder(folder);
+        if (folderError == 0 && platform::RemoveFolder(folder)) lock.Remove();
         failWith(kExitFileCorrupt);
         return failureCode;
     }
     if (callback) archive.SetActionCallback(callback, CallbackExtract);
     if (view)
-        view->SetSessionEndCleanup(
-            [&folder, &runLock] { CleanUpExtractionFolder(folder, runLock, 1); });
+        view->SetSessionEndCleanup([&folder, &lock] { CleanUpExtractionFolder(folder, lock, 1); });
 
     if (folderError != 0) failWith(static_cast<int>(folderError));
     // Nothing is extracted from a package whose configuration could not be read: its program
@@ -151,17 +142,18 @@ int CSFEFileExtractor::Run() {
             const platform::WaitScope scope = settings.waitForAll
                                                   ? platform::WaitScope::programAndDescendants
                                                   : platform::WaitScope::program;
-            // While the program runs its files are its own: a session that ends then only marks
-            // the folder for a later run, which removes it once nothing uses it.
-            if (view) view->SetSessionEndCleanup([&runLock] { runLock.Release(); });
-            programExit = RunProgram(programPath, argumentText, folder, true, 0, scope);
+            // While the program runs its files are its own: a session that ends then only lets
+            // go of the lock, and a later run removes the folder once nothing uses it.
+            if (view) view->SetSessionEndCleanup([&lock] { lock.Release(); });
+            programExit = RunProgram(programPath, argumentText, folder, true, 0, scope, &lock);
         } else {
             failWith(kExitProgramNotFound);
         }
     }
 
     if (view) view->SetSessionEndCleanup({});
-    CleanUpExtractionFolder(folder, runLock, programExit ? kCleanupAttemptsAfterProgram : 1);
+    if (folderError == 0)
+        CleanUpExtractionFolder(folder, lock, programExit ? kCleanupAttemptsAfterProgram : 1);
     waitCursor.reset();
 
     if (*cancelFlag != 0) {
@@ -186,9 +178,6 @@ int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& s
     for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
         archive.GetEntryInfo(header, index);
         try {
-            const std::string target = archive.BuildTargetPath(header.GetEntryName(), folder, true);
-            if (LandsOnRunLock(target, folder))
-                throw CZipException(CZipException::pathOutsideTarget, header.GetEntryName());
             if (settings.usePassword != 0)
                 archive.SetArchivePassword(settings.archivePassword.c_str());
             // A file system that keeps no times (or refuses them, like some shares) leaves the

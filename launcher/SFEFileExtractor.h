@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/LockFile.h"
 
 class CZipActionCallback;
 class IRunView;
@@ -34,9 +36,9 @@ public:
     // program's own, or why no program was started (launcher/RunFailure.h).
     int ExtractAndRun();
     // A fresh extraction folder below the temporary folder or "/T:", created at once (private to
-    // the user) so that no other launcher can take it, after the folders that runs ended from
-    // outside left there are removed. When it cannot be created, folderError holds the system's
-    // code.
+    // the user) with its run lock beside it held (runLock) so that no other launcher can take it,
+    // after the folders of ended runs there are removed. When it cannot be created, folderError
+    // holds the system's code.
     std::string MakeExtractionFolderName();
 
     std::string modulePath;
@@ -46,6 +48,8 @@ public:
     int* cancelFlag = nullptr;
 
     std::uint32_t folderError = 0;
+    // The lock of the folder MakeExtractionFolderName reserved last.
+    std::unique_ptr<platform::CLockFile> runLock;
 
 private:
     int Run();

@@ -1,5 +1,6 @@
-// The mark of a live run in its extraction folder: a file held open for the whole run so that no
-// one else can delete it. A run that ended without cleaning up leaves a lock anyone can delete.
+// The mark of a live run beside its extraction folder: a file held for the whole run, by the
+// launcher and by the program it hands the lock to, so that no one else can take it. A run that
+// ended without cleaning up leaves a lock no one holds, which a later run can take over.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,20 @@ public:
     CLockFile(const CLockFile&) = delete;
     CLockFile& operator=(const CLockFile&) = delete;
 
-    // Creates the file (hidden) when it is missing and holds it so that it cannot be deleted
-    // while held. 0 on success, else the system's error code.
-    std::uint32_t Hold(const std::string& path);
+    // Creates the file, which must not exist yet, and holds it in the same step: no one ever
+    // finds it at its path unheld. 0 on success, else the system's error code (also when the
+    // path is taken).
+    std::uint32_t Create(const std::string& path);
+    // Holds an existing lock file that no one holds (its run ended without removing it). 0 on
+    // success, else the system's error code; a folder or a link is never taken.
+    std::uint32_t TakeOver(const std::string& path);
+    // Deletes the held file and lets go of it; true when it was deleted.
+    bool Remove();
     // Lets go of the file, which stays on disk.
     void Release();
     bool IsHeld() const;
+    // The system's handle or descriptor, for handing the lock to a started program.
+    std::intptr_t NativeHandle() const;
 
 private:
     struct State;

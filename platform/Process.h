@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class CLockFile;
+
 // Show commands of the started program's main window (the Win32 SW_ values).
 constexpr int kShowHide = 0;
 constexpr int kShowMaximized = 3;
@@ -37,6 +39,10 @@ public:
     // the system can follow them (else the program alone).
     std::uint32_t Start(const std::string& commandLine, const std::string& workingFolder,
                         int showCommand, WaitScope scope = WaitScope::program);
+    // Hands the held lock to the program that Start starts next (inheritable by what it starts in
+    // turn), so that the lock stays held while the program runs, even when we end first. The lock
+    // must outlive the call to Start.
+    void ShareLock(const CLockFile& lock);
     // Waits for the program (and, by the scope, its descendants) to end; meanwhile dispatches this
     // thread's window messages, except mouse movement and left button presses, which are dropped. A
     // failing wait ends the wait.

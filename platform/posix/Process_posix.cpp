@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/CommandLine.h"
+#include "platform/LockFile.h"
 #include "platform/Process.h"
 #include "platform/posix/NativePath.h"
 #include "platform/posix/ProcessGroup.h"
@@ -51,6 +52,7 @@ struct CProcess::State {
     bool ended = false;
     int status = 0;
     bool followsGroup = false;  // the program leads a group of its own, waited for whole
+    const CLockFile* sharedLock = nullptr;
 };
 
 CProcess::CProcess() : state(std::make_unique<State>()) {}
@@ -72,8 +74,15 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
     SpawnActions actions;
     std::string folder = NativePath(workingFolder);
     if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
-    // Our own files stay ours, as handles are not inherited on Windows.
-    ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+    // Our own files stay ours, as handles are not inherited on Windows; only a shared lock goes
+    // along, as descriptor 3 (the lock belongs to the open file, so the copy holds it too).
+    int firstClosed = 3;
+    if (state->sharedLock && state->sharedLock->IsHeld()) {
+        ::posix_spawn_file_actions_adddup2(
+            actions.get(), static_cast<int>(state->sharedLock->NativeHandle()), firstClosed);
+        ++firstClosed;
+    }
+    ::posix_spawn_file_actions_addclosefrom_np(actions.get(), firstClosed);
     SpawnAttributes attributes;
     const bool followsGroup = scope == WaitScope::programAndDescendants;
     if (followsGroup) {
@@ -89,6 +98,8 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
     state->followsGroup = followsGroup;
     return 0;
 }
+
+void CProcess::ShareLock(const CLockFile& lock) { state->sharedLock = &lock; }
 
 void CProcess::WaitDispatchingMessages() {
     if (state->pid <= 0 || state->ended) return;

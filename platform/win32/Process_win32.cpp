@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/LockFile.h"
 #include "platform/Process.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/MessageWait.h"
@@ -14,6 +15,7 @@ namespace platform {
 struct CProcess::State {
     NullKernelHandle process;
     std::unique_ptr<CProcessJob> job;  // set while the program's descendants are followed
+    const CLockFile* sharedLock = nullptr;
 };
 
 CProcess::CProcess() : state(std::make_unique<State>()) {}
@@ -41,12 +43,21 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
         return GetLastError();
     NullKernelHandle thread(info.hThread);
     state->process.reset(info.hProcess);
+    if (state->sharedLock && state->sharedLock->IsHeld()) {
+        // A copy that fails leaves the program protected by the tree's own in-use test alone.
+        HANDLE copy = nullptr;
+        DuplicateHandle(GetCurrentProcess(),
+                        reinterpret_cast<HANDLE>(state->sharedLock->NativeHandle()), info.hProcess,
+                        &copy, 0, TRUE, DUPLICATE_SAME_ACCESS);
+    }
     if (state->job) {
         if (!state->job->Adopt(info.hProcess)) state->job.reset();
         ResumeThread(info.hThread);
     }
     return 0;
 }
+
+void CProcess::ShareLock(const CLockFile& lock) { state->sharedLock = &lock; }
 
 void CProcess::WaitDispatchingMessages() {
     if (!state->process) return;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end tests of the extraction folder's life under Wine: programs that hand off to a child
 (Wait all), launchers ended from outside and the folders they leave, the session's end, and the
-lock file that no archive entry may take. Packages, launches and checks come from launcher_e2e.
+program's folder as the program alone sees and uses it. Packages, launches and checks come from
+launcher_e2e.
 """
 import os
 import sys
@@ -11,7 +12,12 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import launcher_e2e as e2e  # noqa: E402
 
-LOCK_NAME = "~vqrun.lck"
+# The name of the lock that earlier releases kept inside the folder: now an ordinary name.
+EARLIER_LOCK_NAME = "~vqrun.lck"
+
+
+def lock_beside(folder):
+    return folder + ".lck"
 
 
 wine_path = e2e.wine_path
@@ -68,8 +74,8 @@ def test_wait_all_waits_for_the_handed_off_child():
 
 def test_without_wait_the_run_ends_with_the_program_and_a_later_run_removes_the_rest():
     """Without Wait the launcher ends with the program (7) while the child still holds its file:
-    the file stays behind as before, with the lock file back so that the next run on the base
-    folder removes the rest once the child has gone."""
+    the file stays behind as before, with the lock beside the folder so that the next run on the
+    base folder removes the rest once the child has gone."""
     package = handoff_package("waitone", wait_all=False)
     launch, target, paths = start_handoff(package, "waitone")
     try:
@@ -77,7 +83,8 @@ def test_without_wait_the_run_ends_with_the_program_and_a_later_run_removes_the_
         assert code == 7, code
         assert not os.path.exists(paths["done"]), "the child ended before it was released"
         left = e2e.leftovers(target)
-        assert left and "child-held.txt" in left[0] and LOCK_NAME in left[0], left
+        assert len(left) == 2 and "child-held.txt" in left[0], left
+        assert left[1] == "vq_ext_temp_0.lck", left
     finally:
         release(paths)
         launch.kill()
@@ -111,7 +118,8 @@ def end_launcher(image_name):
 
 
 def extraction_folders(target):
-    return sorted(name for name in os.listdir(target) if name.startswith("vq_ext_temp_"))
+    return sorted(name for name in os.listdir(target)
+                  if name.startswith("vq_ext_temp_") and os.path.isdir(os.path.join(target, name)))
 
 
 def test_run_ended_from_outside_leaves_a_folder_the_next_run_removes():
@@ -131,7 +139,7 @@ def test_run_ended_from_outside_leaves_a_folder_the_next_run_removes():
         assert live.running()
         release(doomed_paths)
         time.sleep(1)  # its program ends on its own now, with nothing waiting for it
-        assert os.path.exists(os.path.join(target, "vq_ext_temp_1", LOCK_NAME))
+        assert os.path.exists(lock_beside(os.path.join(target, "vq_ext_temp_1")))
 
         later = e2e.silent_hello_package("after-interrupted")
         assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=4").wait() == 4
@@ -153,7 +161,7 @@ def test_run_ended_from_outside_leaves_a_folder_the_next_run_removes():
 def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
     """The popup (hidden while the program runs) gets WM_QUERYENDSESSION and WM_ENDSESSION from a
     helper and answers yes; the program still runs, so none of its files is deleted: the folder
-    only gets its lock back unheld. The system then ends the launcher; the next run removes the
+    keeps its lock beside it, let go of. The system then ends the launcher; the next run removes the
     folder once the program has ended."""
     caption = "Session end check"
     target = e2e.fresh_folder("target", "sessionend")
@@ -165,8 +173,9 @@ def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
         assert "query answer: 1" in answer.stdout, answer.stdout
         folder = os.path.join(target, "vq_ext_temp_0")
         left = sorted(os.listdir(folder))
-        assert left == sorted([LOCK_NAME, "readme.txt", "sub"]), left
+        assert left == ["readme.txt", "sub"], left
         assert os.listdir(os.path.join(folder, "sub")) == ["waitforrelease.exe"]
+        assert os.path.exists(lock_beside(folder))
         end_launcher("sessionend.exe")
         e2e.wait_until("the launcher to go", lambda: not launch.running())
     finally:
@@ -192,7 +201,7 @@ def test_session_end_that_ends_no_session_changes_nothing():
                               timeout=60)
             assert answer.returncode == 0, (mode, answer.stdout + answer.stderr)
             folder = os.path.join(target, "vq_ext_temp_0")
-            assert sorted(os.listdir(folder)) == sorted([LOCK_NAME, "readme.txt", "sub"]), \
+            assert sorted(os.listdir(folder)) == ["readme.txt", "sub"], \
                 (mode, os.listdir(folder))
             assert launch.running(), mode
             release(paths)
@@ -205,22 +214,93 @@ def test_session_end_that_ends_no_session_changes_nothing():
         assert e2e.leftovers(target) == [], (mode, e2e.leftovers(target))
 
 
-def test_entry_named_like_the_lock_file_is_refused():
-    """An archive entry that would land on the lock file, in any case, ends the run as a refused
-    entry (1392) before anything is started; nothing is left."""
+def test_entry_named_like_the_earlier_lock_file_is_the_programs():
+    """An archive entry named like the lock earlier releases kept in the folder, in any case, is
+    extracted as any other: the program runs (9) and nothing is left."""
     folder = e2e.fresh_folder("packages", "lockentry")
-    for name in (LOCK_NAME, "~VQRUN.LCK", "./" + LOCK_NAME):
+    for name in (EARLIER_LOCK_NAME, "~VQRUN.LCK", "./" + EARLIER_LOCK_NAME):
         archive_path = os.path.join(folder, "archive.zip")
         with zipfile.ZipFile(archive_path, "w") as archive:
-            archive.writestr("run.cmd", "exit 9\r\n")
+            archive.writestr("run.cmd", "if exist %s exit 9\r\nexit 8\r\n" % name.lstrip("./"))
             archive.writestr(name, "not a lock")
         package = e2e.assemble(os.path.join(folder, "lockentry.exe"),
                                e2e.config_block(run="run.cmd", prog="0"),
                                open(archive_path, "rb").read())
         target = e2e.fresh_folder("target", "lockentry")
         code = e2e.Launch(package, "/S", "/T:" + wine_path(target)).wait(timeout=60)
-        assert code == e2e.EXIT_FILE_CORRUPT, (name, code)
+        assert code == 9, (name, code)
         assert e2e.leftovers(target) == [], (name, e2e.leftovers(target))
+
+
+def own_folder_package(name):
+    """ownfolder.exe in sub\\ with data beside it, one file of it named like the earlier lock
+    (a folder an earlier run left, packed again), made by sfxpack.exe, silent."""
+    source = e2e.program_tree(name, "ownfolder.exe")
+    os.makedirs(os.path.join(source, "data", "deeper"))
+    for entry in (EARLIER_LOCK_NAME, os.path.join("data", "a.bin"),
+                  os.path.join("data", "deeper", "b.txt")):
+        with open(os.path.join(source, entry), "wb") as out:
+            out.write(os.urandom(70000))
+    package = e2e.sfxpack(os.path.join(e2e.fresh_folder("packages", name), name + ".exe"), source,
+                          run="sub\\ownfolder.exe", prog=0)
+    entries = sorted(os.path.relpath(os.path.join(root, entry), source).replace("/", "\\")
+                     for root, folders, files in os.walk(source) for entry in folders + files)
+    return package, entries
+
+
+def read_own_folder_report(path):
+    lines = open(path, encoding="utf-8").read().splitlines()
+    listed = sorted(line[len("file: "):] for line in lines if line.startswith("file: "))
+    return listed, [line for line in lines if not line.startswith("file: ")]
+
+
+def test_program_lists_reads_moves_and_deletes_its_own_files():
+    """The program finds exactly its package's entries in its folder, reads every one with
+    read-only sharing, moves and deletes them all but its own image: everything succeeds, the
+    launcher ends with the program's 0, and nothing is left."""
+    package, entries = own_folder_package("ownfolder")
+    target = e2e.fresh_folder("target", "ownfolder")
+    report = os.path.join(e2e.fresh_folder("signals", "ownfolder"), "report.txt")
+    code = e2e.Launch(package, "/S", "/T:" + wine_path(target), "--report=" + wine_path(report),
+                      "--delete").wait()
+    listed, failures = read_own_folder_report(report)
+    assert listed == entries, (listed, entries)
+    assert failures == [], failures
+    assert code == 0, code
+    assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+
+def test_launcher_ended_while_its_program_runs_leaves_the_folder_whole():
+    """The launcher is ended while its program runs; another run on the same base folder does
+    not touch the program's folder: the program, released, still reads every file it started
+    with. Once it has ended, a later run removes the folder and its lock."""
+    package, entries = own_folder_package("ownfolder-ended")
+    target = e2e.fresh_folder("target", "ownfolder-ended")
+    signals = e2e.fresh_folder("signals", "ownfolder-ended")
+    paths = {key: os.path.join(signals, key) for key in ("started", "release", "report")}
+    launch = e2e.Launch(package, "/S", "/T:" + wine_path(target),
+                        *("--%s=%s" % (key, wine_path(path)) for key, path in paths.items()))
+    try:
+        e2e.wait_until("the program to start", lambda: os.path.exists(paths["started"]),
+                       timeout=e2e.RUN_TIMEOUT)
+        end_launcher("ownfolder-ended.exe")
+        e2e.wait_until("the ended launcher to go", lambda: not launch.running())
+        between = e2e.silent_hello_package("during-ownfolder")
+        assert e2e.Launch(between, "/S", "/T:" + wine_path(target), "--exit=4").wait() == 4
+        folder = os.path.join(target, "vq_ext_temp_0")
+        assert os.path.exists(lock_beside(folder))
+        release(paths)
+        e2e.wait_until("the program's report", lambda: os.path.exists(paths["report"]))
+    finally:
+        release(paths)
+        launch.kill()
+    listed, failures = read_own_folder_report(paths["report"])
+    assert listed == entries, (listed, entries)
+    assert failures == [], failures
+    time.sleep(1)  # the program's process ends just after it writes its report
+    later = e2e.silent_hello_package("after-ownfolder")
+    assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").wait() == 5
+    assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
 
 TESTS = [test_wait_all_waits_for_the_handed_off_child,
@@ -228,7 +308,9 @@ TESTS = [test_wait_all_waits_for_the_handed_off_child,
          test_run_ended_from_outside_leaves_a_folder_the_next_run_removes,
          test_end_of_session_leaves_a_running_programs_files_to_the_next_run,
          test_session_end_that_ends_no_session_changes_nothing,
-         test_entry_named_like_the_lock_file_is_refused]
+         test_entry_named_like_the_earlier_lock_file_is_the_programs,
+         test_program_lists_reads_moves_and_deletes_its_own_files,
+         test_launcher_ended_while_its_program_runs_leaves_the_folder_whole]
 
 
 def main():

@@ -816,9 +816,9 @@ def unicode_tree(name):
 
 
 def expected_listing(program, entries, created):
-    """Every file and folder below the extraction folder, as widehello lists them: the entries,
-    what the program made, and the run's lock file, held while the program runs."""
-    listed = {"~vqrun.lck"}
+    """Every file and folder below the extraction folder, as widehello lists them: the entries
+    and what the program made, nothing of the launcher's."""
+    listed = set()
     for path in [program] + entries + [created]:
         parts = path.split("\\")
         listed.update("\\".join(parts[:i]) for i in range(1, len(parts) + 1))

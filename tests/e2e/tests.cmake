@@ -23,11 +23,14 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
                     waitforrelease exitcodeof widehello)
 endif()
 
-# The extraction folder's life (hand-off, interrupted runs, the session's end, the lock file):
+# The extraction folder's life (hand-off, interrupted runs, the session's end, the program's own
+# folder):
 # its own prefix, work folder and display.
 if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
   add_executable(handoff ${CMAKE_CURRENT_LIST_DIR}/helpers/HandOff.cpp)
   add_executable(endsession ${CMAKE_CURRENT_LIST_DIR}/helpers/EndSession.cpp)
+  add_executable(ownfolder ${CMAKE_CURRENT_LIST_DIR}/helpers/OwnFolder.cpp)
+  target_link_options(ownfolder PRIVATE -municode)
   add_test(NAME folder_life_e2e
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/folder_life_e2e.py
             --bin ${CMAKE_BINARY_DIR}/bin
@@ -39,7 +42,7 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
             --fixtures ${SFX_FIXTURE_DIR_HOST})
   set_tests_properties(folder_life_e2e PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED fixtures)
   add_custom_target(folder_life_e2e_programs ALL DEPENDS launcher_exe hello sfxpack waitforrelease
-                    exitcodeof handoff endsession)
+                    exitcodeof handoff endsession ownfolder)
 endif()
 
 # The shipped programs import system DLLs only (zlib and the C++ runtime are linked in).

@@ -139,12 +139,12 @@ TEST(Faults, FileHeldOpenAtCleanUpDoesNotStopTheRest) {
     ASSERT_FALSE(holder.heldPath.empty());
     EXPECT_TRUE(environment.Shown().empty());
     // The big file beside the held one is gone; the held one may stay where the system refuses
-    // to delete an open file, and nothing else does but the folder's lock, put back unheld so
-    // that the next run removes what is left.
+    // to delete an open file, and nothing else does but the folder's lock beside it, let go of
+    // so that the next run removes what is left.
     std::set<std::string> left = LeftBehind(root);
     left.erase("vq_ext_temp_0");
     left.erase("vq_ext_temp_0/ok.txt_________");
-    left.erase("vq_ext_temp_0/~vqrun.lck");
+    left.erase("vq_ext_temp_0.lck");
     EXPECT_TRUE(left.empty());
 }
 

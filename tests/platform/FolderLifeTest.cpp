@@ -1,36 +1,49 @@
-// The platform pieces of the extraction folder's life: lock files, private folders, and waiting
-// for a program's descendants.
+// The platform pieces of the extraction folder's life: lock files, whole-or-nothing tree removal,
+// private folders, and waiting for a program's descendants.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
 #include "platform/FolderSecurity.h"
 #include "platform/LockFile.h"
 #include "platform/Process.h"
+#include "platform/UnusedTree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(LockFile, OnlyALockNoOneHoldsCanBeRemoved) {
+TEST(LockFile, OnlyALockNoOneHoldsCanBeTakenOverOrRemoved) {
     testsupport::ScratchFolder scratch;
     const std::string path = scratch / "run.lck";
     platform::CLockFile lock;
-    ASSERT_EQ(lock.Hold(path), 0u);
+    ASSERT_EQ(lock.Create(path), 0u);
     EXPECT_TRUE(lock.IsHeld());
+    // A lock is created, never adopted: the path is taken now.
+    platform::CLockFile rival;
+    EXPECT_NE(rival.Create(path), 0u);
+    EXPECT_NE(rival.TakeOver(path), 0u);
     EXPECT_FALSE(platform::RemoveAbandonedLock(path));
     EXPECT_TRUE(fs::exists(path));
 
     lock.Release();
     EXPECT_FALSE(lock.IsHeld());
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_TRUE(platform::RemoveAbandonedLock(path));
+    ASSERT_EQ(rival.TakeOver(path), 0u);
+    EXPECT_FALSE(platform::RemoveAbandonedLock(path));
+    EXPECT_TRUE(rival.Remove());
+    EXPECT_FALSE(rival.IsHeld());
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(platform::RemoveAbandonedLock(path));
+    EXPECT_NE(rival.TakeOver(path), 0u);
 }
 
 TEST(LockFile, ALockIsReleasedWithItsOwner) {
@@ -38,10 +51,118 @@ TEST(LockFile, ALockIsReleasedWithItsOwner) {
     const std::string path = scratch / "run.lck";
     {
         platform::CLockFile lock;
-        ASSERT_EQ(lock.Hold(path), 0u);
+        ASSERT_EQ(lock.Create(path), 0u);
     }
     EXPECT_TRUE(platform::RemoveAbandonedLock(path));
 }
+
+TEST(LockFile, FoldersAndLinksAreNeverTakenOver) {
+    testsupport::ScratchFolder scratch;
+    fs::create_directory(scratch / "folder.lck");
+    platform::CLockFile lock;
+    EXPECT_NE(lock.TakeOver(scratch / "folder.lck"), 0u);
+    EXPECT_TRUE(fs::is_directory(scratch / "folder.lck"));
+#ifndef _WIN32
+    testsupport::WriteWholeFile(scratch / "target", "keep");
+    fs::create_symlink(scratch / "target", scratch / "link.lck");
+    EXPECT_NE(lock.TakeOver(scratch / "link.lck"), 0u);
+    EXPECT_TRUE(fs::exists(scratch / "target"));
+#endif
+}
+
+// A rival that finds the lock at its path while its maker is making it must never get it: the
+// lock appears there already held, not first created and then locked.
+TEST(LockFile, NoOneFindsALockUnheldWhileItIsMade) {
+    testsupport::ScratchFolder scratch;
+    const std::string path = scratch / "run.lck";
+    std::atomic<bool> making{true};
+    std::atomic<int> takenFromItsMaker{0};
+    std::thread rival([&] {
+        while (making) {
+            platform::CLockFile lock;
+            if (lock.TakeOver(path) == 0) ++takenFromItsMaker;
+        }
+    });
+    int failedMakes = 0;
+    for (int round = 0; round < 3000; ++round) {
+        platform::CLockFile lock;
+        if (lock.Create(path) != 0) {
+            ++failedMakes;
+            platform::RemoveAbandonedLock(path);
+            continue;
+        }
+        EXPECT_TRUE(lock.Remove());
+    }
+    making = false;
+    rival.join();
+    EXPECT_EQ(takenFromItsMaker, 0);
+    EXPECT_EQ(failedMakes, 0);
+}
+
+#ifndef _WIN32
+// The Windows side (a handle copied into the program) is shown end to end under Wine
+// (tests/e2e/folder_life_e2e.py).
+TEST(LockFile, ALockSharedWithAProgramStaysHeldWhileTheProgramRuns) {
+    testsupport::ScratchFolder scratch;
+    const std::string path = scratch / "run.lck";
+    const std::string release = scratch / "release";
+    platform::CLockFile lock;
+    ASSERT_EQ(lock.Create(path), 0u);
+    platform::CProcess process;
+    process.ShareLock(lock);
+    const std::string command =
+        "/bin/sh -c \"while [ ! -e '" + release + "' ]; do sleep 0.05; done\"";
+    ASSERT_EQ(process.Start(command, "", platform::kShowHide), 0u);
+    lock.Release();
+    EXPECT_FALSE(platform::RemoveAbandonedLock(path));
+    testsupport::WriteWholeFile(release, "");
+    process.WaitDispatchingMessages();
+    EXPECT_TRUE(platform::RemoveAbandonedLock(path));
+}
+#endif
+
+// A folder tree goes whole: nested folders, a read-only file, a hidden one.
+TEST(UnusedTree, RemovesAFolderNobodyUsesWhole) {
+    testsupport::ScratchFolder scratch;
+    const std::string root = scratch / "tree";
+    fs::create_directories(fs::path(root) / "a" / "b");
+    fs::create_directories(fs::path(root) / "empty");
+    testsupport::WriteWholeFile(root + "/a/b/deep.txt", "deep");
+    testsupport::WriteWholeFile(root + "/top.txt", "top");
+    testsupport::WriteWholeFile(root + "/a/readonly.txt", "ro");
+    platform::WriteAttributes(testsupport::CorePath(root + "/a/readonly.txt"),
+                              platform::kAttributeReadOnly);
+    EXPECT_TRUE(platform::RemoveUnusedTree(testsupport::CorePath(root)));
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_FALSE(platform::RemoveUnusedTree(testsupport::CorePath(root)));
+}
+
+#ifdef _WIN32
+// POSIX cannot tell a file in use; Windows (and Wine) can, so a tree in use stays whole.
+TEST(UnusedTree, AFileInUseAnywhereKeepsTheWholeTree) {
+    testsupport::ScratchFolder scratch;
+    const std::string root = scratch / "tree";
+    fs::create_directories(fs::path(root) / "sub");
+    const std::vector<std::string> files = {"/first.txt", "/sub/held.txt", "/sub/readonly.txt",
+                                            "/zlast.txt"};
+    for (const std::string& file : files) testsupport::WriteWholeFile(root + file, file);
+    platform::WriteAttributes(root + "/sub/readonly.txt", platform::kAttributeReadOnly);
+    for (const unsigned sharing : {CFile::shareDenyWrite, CFile::shareDenyNone}) {
+        {
+            // Held as .NET and PowerShell hold a file they read, then with every sharing.
+            CFile held(root + "/sub/held.txt", CFile::modeRead | sharing);
+            EXPECT_FALSE(platform::RemoveUnusedTree(root));
+        }
+        for (const std::string& file : files)
+            EXPECT_EQ(testsupport::ReadWholeFile(root + file), file) << sharing;
+        EXPECT_EQ(
+            platform::ReadAttributes(root + "/sub/readonly.txt") & platform::kAttributeReadOnly,
+            platform::kAttributeReadOnly);
+    }
+    EXPECT_TRUE(platform::RemoveUnusedTree(root));
+    EXPECT_FALSE(fs::exists(root));
+}
+#endif
 
 std::vector<std::string> PrivateTrustees() {
 #ifdef _WIN32
