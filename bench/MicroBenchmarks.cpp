@@ -18,6 +18,7 @@
 #include "zip/ZipArchive.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipFormat.h"
+#include "zip/ZipScheduler.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ void BM_DecryptTwo(benchmark::State& state) {
 BENCHMARK(BM_DecryptTwo)->Arg(65536);
 
 // The largest deflated entry of an archive, read through OpenEntry/ReadEntryData/CloseEntry in
-// 64 KiB blocks: refill (and decryption), inflate and CRC; throughput in uncompressed bytes.
+// 64 KiB blocks with the read-ahead helper: refill (and decryption), inflate and CRC; throughput in
+// uncompressed bytes.
 void ReadLargestEntry(benchmark::State& state, const std::string& path, const std::string& pw) {
     if (path.empty()) {
         state.SkipWithError("archive not given (see usage)");
@@ -71,6 +73,8 @@ void ReadLargestEntry(benchmark::State& state, const std::string& path, const st
     }
     CZipArchive archive;
     archive.OpenArchive(path);
+    // The read-ahead helper as the launcher has it.
+    CZipScheduler scheduler(archive);
     std::uint16_t largest = 0;
     std::uint32_t largestSize = 0;
     for (std::uint16_t i = 0; i < archive.GetEntryCount(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "fuzz/FuzzScratch.h"
 #include "zip/ZipArchive.h"
+#include "zip/ZipScheduler.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ void ExtractEverything(CZipArchive& archive, const fs::path& folder, const char*
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
+    CZipScheduler scheduler(archive);
     for (std::uint16_t index = 0; index < archive.GetEntryCount(); ++index) {
         try {
             archive.SetArchivePassword(password);
-            archive.ExtractEntry(index, folder.string(), true, {}, 4096);
+            scheduler.ExtractEntry(index, folder.string(), true, {}, 4096);
         } catch (const CException&) {
             // Refusing a hostile entry is the expected outcome; the next one is tried.
         }

@@ -18,6 +18,7 @@
 #include "zip/ZipArchive.h"
 #include "zip/ZipException.h"
 #include "zip/ZipFileHeader.h"
+#include "zip/ZipScheduler.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& s
     }
     if (view) view->SetProgressRange(totalBytes);
 
+    CZipScheduler scheduler(archive);
     for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
         archive.GetEntryInfo(header, index);
         try {
@@ -182,7 +184,7 @@ int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& s
                 archive.SetArchivePassword(settings.archivePassword.c_str());
             // A file system that keeps no times (or refuses them, like some shares) leaves the
             // entry's bytes whole and checked: that is no damage.
-            if (!archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes) &&
+            if (!scheduler.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes) &&
                 !archive.LastEntryMissedOnlyTimeOrAttributes())
                 throw CZipException(CZipException::badZipFile, header.GetEntryName());
         } catch (const CException& failure) {

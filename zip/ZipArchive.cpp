@@ -21,23 +21,15 @@ void CZipArchive::OpenArchive(const std::string& path, int mode, std::uint32_t v
     zlibBlocks.FreeAll();
     centralDir.Clear();
     centralDir.Init();
-    archiveSystem = 0;
-    rootPath.clear();
     centralDir.Read();
-    if (GetEntryCount() != 0) {
-        int system = centralDir.GetHeader(0).GetSystem();
-        if (system == 0 || system == 3 || system == 6 || system == 7 || system == 10)
-            archiveSystem = system;
-    }
 }
 
 void CZipArchive::CloseArchive(int afterExceptionMode, bool updateTimeStamp) {
     if (!storage.IsOpen() && (afterExceptionMode == afterNothing || !storage.IsFileOpen())) return;
-    // Work done ahead that the caller never reached goes before the file does.
-    extractAhead.reset();
+    // Work done ahead that the caller never reached goes before the file does, and nothing read
+    // ahead of this file may reach another archive.
+    chosenInput->ArchiveClosing();
     if (openedEntryState == -1) CloseEntry({}, afterExceptionMode != afterNothing);
-    // What was read ahead belongs to this file: none of it may reach another archive.
-    readAhead.Discard();
     // A directory that was read is on disk already: there is nothing to write.
     std::int64_t newest = -1;
     if (updateTimeStamp)
@@ -56,6 +48,16 @@ bool CZipArchive::GetEntryInfo(CZipFileHeader& header, std::uint16_t index) cons
 }
 
 std::string CZipArchive::GetArchivePath() const { return storage.GetFilePath(); }
+
+std::string CZipArchive::GetPassword() const {
+    return std::string(password.GetBuffer() ? password.GetBuffer() : "", password.GetSize());
+}
+
+bool CZipArchive::SetEntryInput(CZipEntryInput* input) {
+    if (openedEntryState != 0) return false;
+    chosenInput = input != nullptr ? input : &fileInput;
+    return true;
+}
 
 bool CZipArchive::SetArchivePassword(const char* newPassword) {
     if (openedEntryState != 0) return false;

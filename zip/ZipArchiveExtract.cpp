@@ -1,4 +1,5 @@
-// Extracting one entry: local header checks, decryption, inflate, CRC, time and attributes.
+// Extracting one entry: local header checks, decryption, inflate, CRC, time and attributes, and
+// the in-order drivers of the entry pump.
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -7,9 +8,8 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "zip/ZipArchive.h"
-#include "zip/ZipFile.h"
+#include "zip/ZipEntrySink.h"
 #include "zip/ZipFormat.h"
-#include "zip/ZipPathComponent.h"
 
 using zipformat::kEncryptionHeaderSize;
 using zipformat::kMethodDeflated;
@@ -28,7 +28,6 @@ std::uint32_t SettableAttributes(std::uint32_t attributes) {
 
 bool CZipArchive::OpenEntry(std::uint16_t index) {
     if (IsClosed() || index >= GetEntryCount() || openedEntryState != 0) return false;
-    info.inputBuffer.Allocate(info.inputBufferSize);
     centralDir.OpenEntryHeader(index);
     const CZipFileHeader& entry = *centralDir.GetOpenedEntry();
 
@@ -63,36 +62,29 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
     stream.total_out = 0;
     stream.avail_in = 0;
     openedEntryState = -1;
-    // Decryption is the larger part of the work; a helper thread does it while this thread
-    // inflates. Without a thread this thread reads by itself.
-    if (!inputFedByOwner && entry.IsEncrypted() && dataSize > 0) {
-        CZipReadAhead::EntryData data;
-        data.start = storage.File().GetPosition();
-        data.bytes = dataSize;
-        data.keys = crypto;
-        const std::optional<CZipReadAhead::EntryData> next = NextEncryptedEntryData(index);
-        readAhead.Start(storage, crypto, data, info.inputBuffer.GetSize(), next ? &*next : nullptr);
-    }
+    CZipOpenedEntry opened;
+    opened.index = index;
+    opened.data.start = storage.File().GetPosition();
+    opened.data.bytes = dataSize;
+    opened.data.keys = crypto;
+    opened.storage = &storage;
+    opened.crypto = entry.IsEncrypted() ? &crypto : nullptr;
+    opened.blockBytes = info.inputBufferSize;
+    entryInput = chosenInput;
+    entryInput->Open(opened);
     return true;
 }
 
-// The data of the next encrypted file entry after index, as the read-ahead helper may decrypt
-// it ahead: none when its local header or its password check byte would refuse it anyway.
-std::optional<CZipReadAhead::EntryData> CZipArchive::NextEncryptedEntryData(std::uint16_t index) {
-    if (password.GetSize() == 0) return std::nullopt;
-    std::uint32_t nextIndex = index + 1u;
-    while (nextIndex < GetEntryCount() && (centralDir.GetHeader(nextIndex).IsFolder() ||
-                                           !centralDir.GetHeader(nextIndex).IsEncrypted()))
-        ++nextIndex;
-    if (nextIndex >= GetEntryCount()) return std::nullopt;
-    // Entries the workers extract ahead are decrypted by their own readers, not this one.
-    if (extractAhead && extractAhead->MayTakeAhead(nextIndex)) return std::nullopt;
-    const CZipFileHeader& header = centralDir.GetHeader(static_cast<std::uint16_t>(nextIndex));
-    if (header.compressedSize <= kEncryptionHeaderSize) return std::nullopt;
+std::optional<CZipEntryData> CZipArchive::EncryptedDataOf(std::uint32_t index) {
+    if (password.GetSize() == 0 || index >= GetEntryCount()) return std::nullopt;
+    const CZipFileHeader& header = centralDir.GetHeader(static_cast<std::uint16_t>(index));
+    if (header.IsFolder() || !header.IsEncrypted() ||
+        header.compressedSize <= kEncryptionHeaderSize)
+        return std::nullopt;
 
     CZipAbstractFile& file = storage.File();
     const std::uint64_t resume = file.GetPosition();
-    std::optional<CZipReadAhead::EntryData> data;
+    std::optional<CZipEntryData> data;
     try {
         file.Seek(static_cast<std::int64_t>(header.localHeaderOffset +
                                             centralDir.GetBytesBeforeArchive()),
@@ -102,7 +94,7 @@ std::optional<CZipReadAhead::EntryData> CZipArchive::NextEncryptedEntryData(std:
             file.Seek(extraLength, CZipAbstractFile::current);
             char encryptionHeader[kEncryptionHeaderSize];
             storage.Read(encryptionHeader, kEncryptionHeaderSize, false);
-            CZipReadAhead::EntryData candidate;
+            CZipEntryData candidate;
             candidate.keys.Initialize(password.GetBuffer(), password.GetSize());
             candidate.keys.Decode(encryptionHeader, kEncryptionHeaderSize);
             candidate.start = file.GetPosition();
@@ -118,36 +110,10 @@ std::optional<CZipReadAhead::EntryData> CZipArchive::NextEncryptedEntryData(std:
     return data;
 }
 
-void CZipArchive::RefillInput() {
-    if (readAhead.IsRunning()) {
-        char* block = nullptr;
-        const std::uint32_t count = readAhead.Next(block);
-        // The helper ends where the entry's data ends; asked for more, the data lied.
-        if (count == 0) ThrowArchiveError(CZipException::badZipFile);
-        info.compressedLeft -= count;
-        info.stream.next_in = reinterpret_cast<Bytef*>(block);
-        info.stream.avail_in = count;
-        return;
-    }
-    const std::uint32_t count = ReadRawInput();
-    if (centralDir.GetOpenedEntry()->IsEncrypted())
-        crypto.Decode(info.inputBuffer.GetBuffer(), count);
-}
-
-std::uint32_t CZipArchive::ReadRawInput() {
-    const std::uint32_t count = std::min(info.inputBuffer.GetSize(), info.compressedLeft);
-    char* input = info.inputBuffer.GetBuffer();
-    storage.Read(input, count, false);
-    info.compressedLeft -= count;
-    info.stream.next_in = reinterpret_cast<Bytef*>(input);
-    info.stream.avail_in = count;
-    return count;
-}
-
 // On entry: an entry is open. On return: up to n bytes of it are in buffer, and the input
-// buffer keeps whatever compressed bytes were read but not yet used. Every pass of the loop
-// either produces output, uses input, or ends the call, so the entry's bytes left in the file
-// bound it.
+// block keeps whatever compressed bytes were read but not yet used; fewer than asked with
+// EntryInputWanted when the input has no block yet. Every pass of the loop either produces
+// output, uses input, or ends the call, so the entry's bytes left in the file bound it.
 std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
     if (openedEntryState != -1 || buffer == nullptr || n == 0) return 0;
     z_stream& stream = info.stream;
@@ -162,12 +128,16 @@ std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
 
     while (stream.avail_out > 0 || (force && info.compressedLeft > 0)) {
         if (stream.avail_in == 0 && info.compressedLeft > 0) {
-            // The owner reads the next block, and calling again goes on from here.
-            if (inputFedByOwner) {
+            char* block = nullptr;
+            const std::uint32_t count = entryInput->Next(block);
+            // Whoever feeds the input calls again once it has a block, and goes on from here.
+            if (count == 0) {
                 info.inputWanted = true;
                 break;
             }
-            RefillInput();
+            info.compressedLeft -= count;
+            stream.next_in = reinterpret_cast<Bytef*>(block);
+            stream.avail_in = count;
         }
         if (stored) {
             // The data ends before its declared size.
@@ -215,15 +185,15 @@ bool CZipArchive::SetTimeAndAttributes(const std::string& targetPath,
 
 int CZipArchive::CloseEntry(const std::string& targetPath, bool afterExceptionFlag) {
     if (openedEntryState != -1) return 0;
-    // The helper reads the archive file: it stops before anyone else uses that file again.
-    readAhead.Stop();
+    // A helper may be reading the archive file: it stops before anyone else uses that file again.
+    entryInput->Close();
     const CZipFileHeader& entry = *centralDir.GetOpenedEntry();
     int result = 1;
     const bool readToEnd = info.uncompressedLeft == 0;
     if (!afterExceptionFlag) {
         if (!readToEnd)
             result = -1;
-        else if (!ignoreCrc && info.crc != entry.crc32)
+        else if (info.crc != entry.crc32)
             ThrowArchiveError(CZipException::badCrc);
         else if (entry.method == kMethodStored &&
                  (info.compressedLeft > 0 || info.stream.avail_in > 0))
@@ -234,34 +204,42 @@ int CZipArchive::CloseEntry(const std::string& targetPath, bool afterExceptionFl
     // The descriptor of an entry stopped early is not looked at: its data was not all read.
     centralDir.CloseEntryHeader(!afterExceptionFlag && readToEnd);
     openedEntryState = 0;
-    info.inputBuffer.Release();
     zlibBlocks.FreeAll();
     return result;
 }
 
-int CZipArchive::WriteEntryToFile(const std::string& targetPath, std::uint32_t bufferSize,
-                                  CZipActionCallback* callback, std::uint32_t reportedBytes) {
-    int stopCause = 0;
-    std::uint64_t writtenBytes = 0;
-    CZipFile output(targetPath, kEntryFileFlags);
-    CZipAutoBuffer buffer(bufferSize);
-    char* data = buffer.GetBuffer();
-    for (;;) {
-        const std::uint32_t count = ReadEntryData(data, bufferSize);
-        if (count > 0) {
-            output.Write(data, count);
-            writtenBytes += count;
-            if (callback != nullptr && writtenBytes > reportedBytes && !callback->Advance(count)) {
-                const bool dataLeft = count == bufferSize && ReadEntryData(data, 1) > 0;
-                stopCause = dataLeft ? CZipException::abortedAction : CZipException::abortedSafely;
-                break;
-            }
-        }
-        if (count != bufferSize) break;
+namespace {
+
+// Tells the callback of each block beyond those it was told of already (by work done ahead).
+class CZipCallbackObserver final : public CZipBlockObserver {
+public:
+    CZipCallbackObserver(CZipActionCallback& callback_, std::uint32_t reportedBytes_)
+        : callback(callback_), reportedBytes(reportedBytes_) {}
+    bool Written(std::uint32_t n) override {
+        writtenBytes += n;
+        return writtenBytes <= reportedBytes || callback.Advance(n);
     }
-    output.Close();
-    return stopCause;
-}
+
+private:
+    CZipActionCallback& callback;
+    const std::uint64_t reportedBytes;
+    std::uint64_t writtenBytes = 0;
+};
+
+// Counts the bytes read as they come, so that a failure leaves the count where it stopped.
+class CZipCountingObserver final : public CZipBlockObserver {
+public:
+    explicit CZipCountingObserver(std::uint64_t& bytes_) : bytes(bytes_) {}
+    bool Written(std::uint32_t n) override {
+        bytes += n;
+        return true;
+    }
+
+private:
+    std::uint64_t& bytes;
+};
+
+}  // namespace
 
 bool CZipArchive::ExtractEntry(std::uint16_t index, const std::string& targetFolder, bool fullPath,
                                const std::string& newName, std::uint32_t bufferSize) {
@@ -275,55 +253,36 @@ bool CZipArchive::ExtractEntry(std::uint16_t index, const std::string& targetFol
         ThrowArchiveError(CZipException::pathOutsideTarget);
     const std::string target = BuildTargetPath(name, targetFolder, fullPath, newName);
 
-    CZipActionCallback* callback = GetActionCallback(CallbackExtract);
-    if (callback != nullptr) {
-        callback->actionKind = CallbackExtract;
-        callback->BeginEntry(name, target);
-    }
+    CZipNoCallback none;
+    CZipActionCallback* registered = GetActionCallback(CallbackExtract);
+    CZipActionCallback& callback = registered != nullptr ? *registered : none;
+    callback.BeginEntry(name, target);
     if (header.IsFolder()) {
-        if (callback != nullptr) callback->SetEntryTotal(0);
+        callback.SetEntryTotal(0);
         ForceFolder(target);
         platform::WriteAttributes(target, SettableAttributes(header.GetSystemAttributes()));
-        if (callback != nullptr) callback->EndEntry();
+        callback.EndEntry();
         return true;
     }
-
-    if (callback != nullptr) callback->SetEntryTotal(header.uncompressedSize);
-    std::uint32_t reportedBytes = 0;
-    // An entry left open by a failure blocks every other until it is closed, as in order.
-    CZipExtractAhead* ahead = openedEntryState == 0 && fullPath && newName.empty()
-                                  ? ExtractAheadFor(index, targetFolder, bufferSize, false)
-                                  : nullptr;
-    if (ahead != nullptr && ahead->Request(index)) {
-        int stopCause = 0;
-        switch (ahead->Replay(index, callback, reportedBytes, stopCause)) {
-            case CZipExtractAhead::Outcome::extracted:
-                if (callback != nullptr) callback->EndEntry();
-                return true;
-            case CZipExtractAhead::Outcome::stopped:
-                if (stopCause == CZipException::abortedAction)
-                    CutToReported(target, header, reportedBytes);
-                if (callback != nullptr) callback->EndEntry();
-                throw CZipException(stopCause, target);
-            case CZipExtractAhead::Outcome::failed:
-                // Extracted again here, so that the failure is met as in order.
-                break;
-        }
-    }
-    return ExtractFileEntry(index, target, bufferSize, callback, reportedBytes);
+    callback.SetEntryTotal(header.uncompressedSize);
+    return ExtractFileEntry(index, target, bufferSize, callback, 0);
 }
 
 bool CZipArchive::ExtractFileEntry(std::uint16_t index, const std::string& target,
-                                   std::uint32_t bufferSize, CZipActionCallback* callback,
+                                   std::uint32_t bufferSize, CZipActionCallback& callback,
                                    std::uint32_t reportedBytes) {
-    if (!OpenEntry(index)) return false;
-    ForceFolder(CZipPathComponent(target).GetFolderPath());
-    int stopCause = WriteEntryToFile(target, bufferSize, callback, reportedBytes);
-    lastCloseResult = CloseEntry(target, false);
+    lastCloseResult = 0;
+    CZipFileSink file(target);
+    CZipCallbackObserver observer(callback, reportedBytes);
+    CZipEntryPump pump;
+    if (!pump.Begin(*this, index, file, bufferSize, observer)) return false;
+    // This reader's inputs always have the next block: a pause would mean data that lied.
+    if (pump.Drain() == CZipEntryPump::Drained::wantsInput)
+        ThrowArchiveError(CZipException::badZipFile);
+    lastCloseResult = pump.End(target);
     const bool ok = lastCloseResult == 1;
-    if (!ok && stopCause == CZipException::abortedSafely) stopCause = CZipException::abortedAction;
-    if (callback != nullptr) callback->EndEntry();
-    if (stopCause != 0) throw CZipException(stopCause, target);
+    callback.EndEntry();
+    if (pump.StopAsked()) throw CZipException(CZipEntryPump::StopCause(ok), target);
     return ok;
 }
 
@@ -331,24 +290,11 @@ int CZipArchive::CheckEntry(std::uint16_t index, std::uint64_t& producedBytes,
                             std::uint32_t bufferSize) {
     producedBytes = 0;
     if (bufferSize == 0 || index >= GetEntryCount()) return 0;
-    CZipExtractAhead* ahead =
-        openedEntryState == 0 ? ExtractAheadFor(index, {}, bufferSize, true) : nullptr;
-    if (ahead != nullptr && ahead->Request(index)) {
-        std::uint32_t reportedBytes = 0;
-        int stopCause = 0;
-        if (ahead->Replay(index, nullptr, reportedBytes, stopCause) ==
-            CZipExtractAhead::Outcome::extracted) {
-            producedBytes = reportedBytes;
-            return 1;
-        }
-        // Checked again here, so that the failure is met as in order.
-    }
-    if (!OpenEntry(index)) return 0;
-    CZipAutoBuffer buffer(bufferSize);
-    for (;;) {
-        const std::uint32_t count = ReadEntryData(buffer.GetBuffer(), bufferSize);
-        if (count == 0) break;
-        producedBytes += count;
-    }
-    return CloseEntry();
+    CZipCheckSink nothing;
+    CZipCountingObserver counter(producedBytes);
+    CZipEntryPump pump;
+    if (!pump.Begin(*this, index, nothing, bufferSize, counter)) return 0;
+    if (pump.Drain() == CZipEntryPump::Drained::wantsInput)
+        ThrowArchiveError(CZipException::badZipFile);
+    return pump.End({});
 }

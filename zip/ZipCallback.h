@@ -36,10 +36,15 @@ public:
         return OnProgress(n);
     }
 
-    int actionKind = 0;
     std::uint32_t entryTotal = 0;
     std::uint32_t entryDone = 0;
     std::string entryName;
+};
+
+// Takes the place of a callback nobody registered: every block goes on.
+class CZipNoCallback final : public CZipActionCallback {
+public:
+    bool OnProgress(std::uint32_t) override { return true; }
 };
 
 // At most one callback per kind; the callbacks are not owned.

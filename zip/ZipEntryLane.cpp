@@ -1,96 +1,82 @@
-// A lane of the extract-ahead workers: one entry read, decrypted, inflated, checked and written
-// block by block.
+// A lane of the extract-ahead workers: one entry pumped block by block, its input fed by the
+// worker.
 #include "zip/ZipEntryLane.h"
 
 #include <algorithm>
 
-#include "platform/File.h"
-#include "zip/ZipPathComponent.h"
+void CZipEntryLane::FedInput::Open(const CZipOpenedEntry& entry) {
+    CZipFileInput::Open(entry);
+    fedBytes = 0;
+}
+
+std::uint32_t CZipEntryLane::FedInput::Next(char*& block) {
+    const std::uint32_t count = fedBytes;
+    fedBytes = 0;
+    block = Block();
+    return count;
+}
+
+void CZipEntryLane::FedInput::DecryptBlock() {
+    Decrypt();
+    fedBytes = RawBytes();
+}
+
+void CZipEntryLane::FedInput::DecryptTogether(FedInput& first, FedInput& second) {
+    if (first.Keys() == nullptr || second.Keys() == nullptr) {
+        first.DecryptBlock();
+        second.DecryptBlock();
+        return;
+    }
+    const std::uint32_t common = std::min(first.RawBytes(), second.RawBytes());
+    CZipCrypto::DecodeTwo(*first.Keys(), first.Block(), *second.Keys(), second.Block(), common);
+    first.Keys()->Decode(first.Block() + common, first.RawBytes() - common);
+    second.Keys()->Decode(second.Block() + common, second.RawBytes() - common);
+    first.fedBytes = first.RawBytes();
+    second.fedBytes = second.RawBytes();
+}
 
 bool CZipEntryLane::Open(const std::string& archivePath, const std::string& password) {
     try {
-        archive.OpenArchive(archivePath);
+        reader.OpenArchive(archivePath);
     } catch (const CException&) {
         return false;
     }
-    return archive.SetArchivePassword(password.c_str());
+    return reader.SetArchivePassword(password.c_str());
 }
 
-void CZipEntryLane::Begin(std::uint16_t entryIndex, const std::string& target_) {
-    index = entryIndex;
+void CZipEntryLane::BeginExtract(std::uint16_t entryIndex, const std::string& target_,
+                                 std::uint32_t blockBytes, CZipLaneObserver& observer) {
     target = target_;
-    fileCreated = false;
-    inputBytes = writtenBytes = 0;
-    if (!archive.OpenEntry(entryIndex)) archive.ThrowArchiveError(CZipException::badZipFile);
-    if (target.empty()) return;
-    CZipArchive::ForceFolder(CZipPathComponent(target).GetFolderPath());
-    output.Open(target, CZipArchive::kEntryFileFlags, true);
-    fileCreated = true;
+    fileSink.SetTarget(target);
+    Begin(entryIndex, fileSink, blockBytes, observer);
 }
 
-bool CZipEntryLane::IsEncrypted() const {
-    return archive.centralDir.GetOpenedEntry()->IsEncrypted();
+void CZipEntryLane::BeginCheck(std::uint16_t entryIndex, std::uint32_t blockBytes,
+                               CZipLaneObserver& observer) {
+    target.clear();
+    fileSink.SetTarget({});
+    Begin(entryIndex, checkSink, blockBytes, observer);
 }
 
-bool CZipEntryLane::WantsInput() const { return archive.info.inputWanted; }
-
-void CZipEntryLane::Decrypt() {
-    if (IsEncrypted()) archive.crypto.Decode(Input(), inputBytes);
+void CZipEntryLane::Begin(std::uint16_t entryIndex, CZipEntrySink& sink, std::uint32_t blockBytes,
+                          CZipLaneObserver& observer) {
+    index = entryIndex;
+    owner = &observer;
+    if (!pump.Begin(reader, entryIndex, sink, blockBytes, *this))
+        reader.ThrowArchiveError(CZipException::badZipFile);
 }
 
 void CZipEntryLane::DecryptTogether(CZipEntryLane& first, CZipEntryLane& second) {
-    if (!first.IsEncrypted() || !second.IsEncrypted()) {
-        first.Decrypt();
-        second.Decrypt();
-        return;
-    }
-    const std::uint32_t common = std::min(first.inputBytes, second.inputBytes);
-    CZipCrypto::DecodeTwo(first.archive.crypto, first.Input(), second.archive.crypto,
-                          second.Input(), common);
-    first.archive.crypto.Decode(first.Input() + common, first.inputBytes - common);
-    second.archive.crypto.Decode(second.Input() + common, second.inputBytes - common);
-}
-
-CZipEntryLane::Drained CZipEntryLane::Drain(std::uint32_t blockBytes, CZipBlockObserver& observer) {
-    if (outputBlock.GetSize() != blockBytes) outputBlock.Allocate(blockBytes);
-    char* data = outputBlock.GetBuffer();
-    for (;;) {
-        // Written, reads end where ExtractEntry's blocks end, so that a short one ends the entry
-        // here exactly where it ends there; only checked, the entry is read until nothing comes,
-        // as CheckEntry reads it.
-        const bool checkOnly = target.empty();
-        const std::uint32_t wanted =
-            checkOnly ? blockBytes : blockBytes - writtenBytes % blockBytes;
-        const std::uint32_t count = archive.ReadEntryData(data, wanted);
-        if (count > 0) {
-            if (fileCreated) output.Write(data, count);
-            writtenBytes += count;
-            // A stop after the entry's last byte lets the entry end and be checked.
-            if (!observer.Written(Index(), count) && archive.info.uncompressedLeft > 0)
-                return Drained::stopped;
-        }
-        // Reading stopped for input: it goes on where it stopped, as if it had read the block
-        // itself. Otherwise a short block ends the entry, as in WriteEntryToFile.
-        if (WantsInput()) return Drained::wantsInput;
-        if (checkOnly ? count == 0 : count != wanted) return Drained::ended;
-    }
+    FedInput::DecryptTogether(first.input, second.input);
 }
 
 bool CZipEntryLane::End() {
-    if (fileCreated) output.Close();
-    const bool extracted = archive.CloseEntry(target, false) == 1;
+    const bool extracted = pump.End(target) == 1;
     index = -1;
     return extracted;
 }
 
 void CZipEntryLane::Abandon() {
-    if (fileCreated && !output.IsClosed()) {
-        try {
-            output.Close();
-        } catch (const CException&) {
-            // The file is judged by its entry's failure; closing it cannot add to that.
-        }
-    }
-    archive.CloseEntry({}, true);
+    pump.Abandon();
     index = -1;
 }

@@ -1,59 +1,84 @@
-// One entry at a time on its way from the archive to its file, fed one input block at a time, so
-// that a worker thread can carry two entries side by side and decrypt their blocks together.
+// One entry at a time on its way from the archive to its file (or only checked), fed one input
+// block at a time by its owner, so that a worker thread can carry two entries side by side and
+// decrypt their blocks together.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "zip/ZipArchive.h"
-#include "zip/ZipAutoBuffer.h"
-#include "zip/ZipFile.h"
+#include "zip/ZipEntryInput.h"
+#include "zip/ZipEntryPump.h"
+#include "zip/ZipEntrySink.h"
 
-// A lane reads the archive through a reader of its own (its own file handle), with the same
-// entry checks as ExtractEntry: OpenEntry, ReadEntryData and CloseEntry do the work, only the
-// input blocks come from the lane's owner. Any exception leaves the entry to Abandon.
-class CZipEntryLane {
+// Told of every block a lane writes; false stops the entry.
+class CZipLaneObserver {
 public:
-    CZipEntryLane() { archive.inputFedByOwner = true; }
+    virtual bool Written(std::uint16_t entryIndex, std::uint32_t n) = 0;
+
+protected:
+    ~CZipLaneObserver() = default;
+};
+
+// A lane reads the archive through a reader of its own (its own file handle) and the entry pump,
+// with every check of in-order extraction; only the input blocks come from the lane's owner. Any
+// exception leaves the entry to Abandon.
+class CZipEntryLane final : private CZipBlockObserver {
+public:
+    CZipEntryLane() { reader.SetEntryInput(&input); }
 
     // Opens the archive again for this lane; false when that fails.
     bool Open(const std::string& archivePath, const std::string& password);
     bool IsBusy() const { return index >= 0; }
     std::uint16_t Index() const { return static_cast<std::uint16_t>(index); }
 
-    // Opens entry index and creates its file at target after making the folders on its way;
-    // with an empty target the data is only checked. Throws as extraction would.
-    void Begin(std::uint16_t entryIndex, const std::string& target);
+    // Opens entry entryIndex and creates its file at target after making the folders on its way.
+    // Throws as extraction would.
+    void BeginExtract(std::uint16_t entryIndex, const std::string& target, std::uint32_t blockBytes,
+                      CZipLaneObserver& observer);
+    // Opens entry entryIndex to read and check it, writing nothing.
+    void BeginCheck(std::uint16_t entryIndex, std::uint32_t blockBytes, CZipLaneObserver& observer);
     // Whether the entry's data goes on and its next input block is wanted.
-    bool WantsInput() const;
+    bool WantsInput() const { return reader.EntryInputWanted(); }
     // Reads the next input block as the file holds it; Decrypt (or DecryptTogether) follows.
-    void ReadInput() { inputBytes = archive.ReadRawInput(); }
-    void Decrypt();
+    void ReadInput() { input.ReadBlock(); }
+    void Decrypt() { input.DecryptBlock(); }
     // Decrypts both lanes' input blocks in one loop: two independent chains cost about one.
     static void DecryptTogether(CZipEntryLane& first, CZipEntryLane& second);
 
-    // Inflates (or copies) the input it holds, writes the output in blocks of up to blockBytes
-    // and tells observer of each; its answer false stops the entry unless all its bytes are out.
-    // Then End follows when the data has ended, ReadInput when it goes on, and Abandon when it
-    // was stopped.
-    enum class Drained { wantsInput, ended, stopped };
-    Drained Drain(std::uint32_t blockBytes, CZipBlockObserver& observer);
+    // Drains the pump: End follows when the data has ended, ReadInput when it goes on, and
+    // Abandon when it was stopped.
+    CZipEntryPump::Drained Drain() { return pump.Drain(); }
     // Closes the entry with its checks, time and attributes: true when extracted whole.
     bool End();
     // Closes an entry that failed or was stopped, without checks.
     void Abandon();
-    bool FileCreated() const { return fileCreated; }
+    bool FileCreated() const { return fileSink.Created(); }
 
 private:
-    bool IsEncrypted() const;
-    char* Input() { return archive.info.inputBuffer.GetBuffer(); }
+    // The owner's blocks: read and decrypted by the owner, handed to the reader once each.
+    class FedInput final : public CZipFileInput {
+    public:
+        void Open(const CZipOpenedEntry& entry) override;
+        std::uint32_t Next(char*& block) override;
+        void ReadBlock() { ReadRaw(); }
+        void DecryptBlock();
+        static void DecryptTogether(FedInput& first, FedInput& second);
 
-    CZipArchive archive;
-    CZipFile output;
-    CZipAutoBuffer outputBlock;
+    private:
+        std::uint32_t fedBytes = 0;
+    };
+
+    void Begin(std::uint16_t entryIndex, CZipEntrySink& sink, std::uint32_t blockBytes,
+               CZipLaneObserver& observer);
+    bool Written(std::uint32_t n) override { return owner->Written(Index(), n); }
+
+    CZipArchive reader;
+    FedInput input;
+    CZipFileSink fileSink;
+    CZipCheckSink checkSink;
+    CZipEntryPump pump;
+    CZipLaneObserver* owner = nullptr;
     std::string target;
     int index = -1;
-    bool fileCreated = false;
-    std::uint32_t inputBytes = 0;
-    std::uint32_t writtenBytes = 0;
 };

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "platform/FileSystem.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipEntryLane.h"
+#include "zip/ZipCallback.h"
+#include "zip/ZipEntryPump.h"
 
 CZipExtractAhead::CZipExtractAhead(Plan plan_, std::uint16_t firstRequest)
     : plan(std::move(plan_)), cursor(firstRequest) {
@@ -87,12 +87,19 @@ bool CZipExtractAhead::FillLanes(Lanes& lanes) {
         if (taken[i] < 0) continue;
         const std::uint16_t index = static_cast<std::uint16_t>(taken[i]);
         try {
-            lanes[i].Begin(index, plan.checkOnly ? std::string() : plan.targets[index]);
+            BeginLane(lanes[i], index);
         } catch (...) {
             FailLane(lanes[i]);
         }
     }
     return true;
+}
+
+void CZipExtractAhead::BeginLane(CZipEntryLane& lane, std::uint16_t index) {
+    if (plan.task == Task::check)
+        lane.BeginCheck(index, plan.blockBytes, *this);
+    else
+        lane.BeginExtract(index, plan.targets[index], plan.blockBytes, *this);
 }
 
 void CZipExtractAhead::FeedLanes(Lanes& lanes) {
@@ -107,24 +114,25 @@ void CZipExtractAhead::FeedLanes(Lanes& lanes) {
             FailLane(lane);
         }
     }
-    if (fedCount == 2)
-        CZipEntryLane::DecryptTogether(*fed[0], *fed[1]);
-    else if (fedCount == 1)
-        fed[0]->Decrypt();
+    // Two blocks at a time in one loop; an odd one alone.
+    unsigned next = 0;
+    for (; next + 1 < fedCount; next += 2)
+        CZipEntryLane::DecryptTogether(*fed[next], *fed[next + 1]);
+    if (next < fedCount) fed[next]->Decrypt();
 }
 
 void CZipExtractAhead::AdvanceLane(CZipEntryLane& lane) {
     const std::uint16_t index = lane.Index();
     try {
-        switch (lane.Drain(plan.blockBytes, *this)) {
-            case CZipEntryLane::Drained::wantsInput:
+        switch (lane.Drain()) {
+            case CZipEntryPump::Drained::wantsInput:
                 return;
-            case CZipEntryLane::Drained::ended: {
+            case CZipEntryPump::Drained::ended: {
                 const bool extracted = lane.End();
                 Finish(index, extracted, lane.FileCreated());
                 return;
             }
-            case CZipEntryLane::Drained::stopped:
+            case CZipEntryPump::Drained::stopped:
                 break;
         }
     } catch (...) {
@@ -174,7 +182,7 @@ bool CZipExtractAhead::Request(std::uint16_t index) {
 }
 
 CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
-                                                   CZipActionCallback* callback,
+                                                   CZipActionCallback& callback,
                                                    std::uint32_t& reportedBytes, int& stopCause) {
     std::unique_lock<std::mutex> lock(mutex);
     Entry& entry = entries[index];
@@ -200,7 +208,7 @@ CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
         while (blockReady()) {
             const std::uint32_t n = std::min(plan.blockBytes, entry.writtenBytes - reportedBytes);
             lock.unlock();
-            const bool goOn = callback == nullptr || callback->Advance(n);
+            const bool goOn = callback.Advance(n);
             lock.lock();
             reportedBytes += n;
             callerReported = reportedBytes;
@@ -212,7 +220,7 @@ CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
             // Stopped at the last block of an entry that failed its checks: the caller meets
             // the failure itself, as it would have.
             if (whole && !entry.extracted) return Outcome::failed;
-            stopCause = whole ? CZipException::abortedSafely : CZipException::abortedAction;
+            stopCause = CZipEntryPump::StopCause(whole);
             return Outcome::stopped;
         }
         if (entry.state == State::done) {
@@ -224,7 +232,7 @@ CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
 }
 
 void CZipExtractAhead::DeleteUnclaimed() {
-    if (plan.checkOnly) return;
+    if (plan.task == Task::check) return;
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const Entry& entry = entries[index];
         if (entry.state != State::done || entry.handedOver || !entry.fileCreated) continue;

@@ -9,17 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "zip/ZipEntryLane.h"
+
 class CZipActionCallback;
-class CZipEntryLane;
-
-// Told of every block a lane writes; false stops the entry.
-class CZipBlockObserver {
-public:
-    virtual bool Written(std::uint16_t entryIndex, std::uint32_t n) = 0;
-
-protected:
-    ~CZipBlockObserver() = default;
-};
 
 // Each worker carries two entries at a time (two lanes, each with its own reader of the archive)
 // and decrypts their blocks in one loop: the decryption of one entry is a serial chain that
@@ -35,7 +27,7 @@ protected:
 // Memory: kWorkerCount * kLanesPerWorker lanes, each with one input block, one output block and
 // inflate's state (about 200 KB with 64 KiB blocks) whatever the entries' sizes, and the entry
 // list its reader holds like any reader (a few hundred bytes per entry).
-class CZipExtractAhead final : private CZipBlockObserver {
+class CZipExtractAhead final : private CZipLaneObserver {
 public:
     static constexpr unsigned kWorkerCount = 2;
     static constexpr unsigned kLanesPerWorker = 2;
@@ -43,14 +35,16 @@ public:
     // every wake-up is a round trip to the server.
     static constexpr std::uint32_t kWakeBlocks = 4;
 
+    // Entries are extracted to their files, or only read and checked with nothing written.
+    enum class Task { extract, check };
+
     struct Plan {
         std::string archivePath;   // absolute
-        std::string targetFolder;  // absolute; empty when checkOnly
+        std::string targetFolder;  // absolute; empty when checking
         std::string password;
         std::uint32_t blockBytes = 0;
-        // The data is read and checked, nothing is written.
-        bool checkOnly = false;
-        // Per entry: whether the workers may take it, and (unless checkOnly) its absolute target.
+        Task task = Task::extract;
+        // Per entry: whether the workers may take it, and (when extracting) its absolute target.
         std::vector<char> mayTake;
         std::vector<std::string> targets;
         std::vector<std::uint32_t> sizes;  // uncompressed
@@ -66,9 +60,9 @@ public:
     CZipExtractAhead& operator=(const CZipExtractAhead&) = delete;
 
     bool Serves(const std::string& targetFolder, const std::string& password,
-                std::uint32_t blockBytes, bool checkOnly) const {
+                std::uint32_t blockBytes, Task task) const {
         return plan.targetFolder == targetFolder && plan.password == password &&
-               plan.blockBytes == blockBytes && plan.checkOnly == checkOnly;
+               plan.blockBytes == blockBytes && plan.task == task;
     }
     bool MayTakeAhead(std::uint32_t index) const {
         return index < plan.mayTake.size() && plan.mayTake[index] != 0;
@@ -76,10 +70,10 @@ public:
     // The caller asks for entry index: true when a worker has it or will take it (Replay
     // follows); false when the caller extracts it itself (workers then never take it).
     bool Request(std::uint16_t index);
-    // Reports the entry's blocks to callback (nullptr: none) as the worker writes them and waits
-    // for its end. stopCause is set when callback asked to stop; reportedBytes is what callback
-    // was told, which the caller does not report again when it extracts a failed entry itself.
-    Outcome Replay(std::uint16_t index, CZipActionCallback* callback, std::uint32_t& reportedBytes,
+    // Reports the entry's blocks to callback as the worker writes them and waits for its end.
+    // stopCause is set when callback asked to stop; reportedBytes is what callback was told,
+    // which the caller does not report again when it extracts a failed entry itself.
+    Outcome Replay(std::uint16_t index, CZipActionCallback& callback, std::uint32_t& reportedBytes,
                    int& stopCause);
 
 private:
@@ -105,6 +99,8 @@ private:
     void FailLane(CZipEntryLane& lane);
     // Under the mutex: the lowest free entry the workers may take, marked reserved; -1 when none.
     int TakeNext();
+    // Begins entry index in lane, to its file or only checked as the plan says.
+    void BeginLane(CZipEntryLane& lane, std::uint16_t index);
     // Called by a worker after every block; false asks it to stop the entry.
     bool Written(std::uint16_t index, std::uint32_t n) override;
     void Finish(std::uint16_t index, bool extracted, bool fileCreated);

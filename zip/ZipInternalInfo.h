@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "zip/ZipAutoBuffer.h"
-
 class CZipInternalInfo {
 public:
     static constexpr std::uint32_t kInputBufferSize = 65536;
@@ -20,8 +18,7 @@ public:
     std::uint32_t uncompressedLeft = 0;
     std::uint32_t compressedLeft = 0;
     std::uint32_t crc = 0;
-    // Reading stopped where the next input block was needed (a lane's owner feeds it).
+    // Reading stopped where the next input block was needed and the input had none yet.
     bool inputWanted = false;
     std::uint32_t inputBufferSize = kInputBufferSize;
-    CZipAutoBuffer inputBuffer;
 };

@@ -11,6 +11,7 @@
 
 #include "zip/ZipAutoBuffer.h"
 #include "zip/ZipCrypto.h"
+#include "zip/ZipEntryInput.h"
 
 class CZipStorage;
 
@@ -36,13 +37,7 @@ public:
     // whole, and the reader's memory stays under 8 MB.
     static constexpr std::uint32_t kNextEntryBytes = 3u << 20;
 
-    // An entry's encrypted data: where it starts (after the encryption header), its length, and
-    // the keys that decrypt its first byte.
-    struct EntryData {
-        std::uint64_t start = 0;
-        std::uint32_t bytes = 0;
-        CZipCrypto keys;
-    };
+    using EntryData = CZipEntryData;
 
     CZipReadAhead() = default;
     ~CZipReadAhead() { Stop(); }

@@ -10,6 +10,7 @@
 #include "hostile/HostileSupport.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipException.h"
+#include "zip/ZipScheduler.h"
 
 namespace {
 
@@ -23,9 +24,10 @@ struct ArchiveCase {
 };
 
 // The cause an entry's extraction raises: 0 when it reports success, -2 when it reports failure.
-int ExtractOne(CZipArchive& archive, std::uint16_t index, const std::string& folder) {
+int ExtractOne(CZipArchive& archive, CZipScheduler& scheduler, std::uint16_t index,
+               const std::string& folder) {
     try {
-        return archive.ExtractEntry(index, folder, true, {}, 65536) ? 0 : -2;
+        return scheduler.ExtractEntry(index, folder, true, {}, 65536) ? 0 : -2;
     } catch (const CZipException& error) {
         archive.CloseEntry({}, true);
         return error.cause;
@@ -53,8 +55,9 @@ TEST_P(HostileArchive, RefusesAndStaysInsideTheFolder) {
     ASSERT_EQ(c.openCause, openCause);
     std::vector<int> causes;
     if (openCause == 0) {
+        CZipScheduler scheduler(archive);
         for (std::uint16_t index = 0; index < archive.GetEntryCount(); ++index)
-            causes.push_back(ExtractOne(archive, index, folder));
+            causes.push_back(ExtractOne(archive, scheduler, index, folder));
         archive.CloseArchive(CZipArchive::afterException);
     }
     EXPECT_EQ(c.entryCauses, causes);

@@ -1,5 +1,5 @@
 // Entries extracted ahead by the worker threads against the same entries extracted strictly in
-// order (a new name equal to the entry's own keeps ExtractEntry from working ahead): the same
+// order (a new name equal to the entry's own keeps the scheduler from working ahead): the same
 // outcomes, callbacks, blocks and files, whatever the order, stop or damage.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "common/TestSupport.h"
 #include "platform/FileSystem.h"
 #include "zip/ZipArchive.h"
+#include "zip/ZipScheduler.h"
 #include "zip/ZipTestSupport.h"
 
 using testsupport::ScratchFolder;
@@ -72,6 +73,7 @@ Outcomes Extract(const std::string& archivePath, const char* password,
         CZipArchive archive;
         archive.OpenArchive(archivePath);
         archive.SetActionCallback(&callback);
+        CZipScheduler scheduler(archive);
         for (std::uint16_t index : order) {
             EXPECT_TRUE(archive.SetArchivePassword(password));
             CZipFileHeader header;
@@ -79,7 +81,7 @@ Outcomes Extract(const std::string& archivePath, const char* password,
             const std::string newName = ahead ? std::string() : header.GetEntryName();
             bool returned = false;
             run.causes.push_back(CauseOf(
-                [&] { returned = archive.ExtractEntry(index, folder, true, newName, 65536); }));
+                [&] { returned = scheduler.ExtractEntry(index, folder, true, newName, 65536); }));
             run.returned.push_back(returned);
             if (run.causes.back() != 0) archive.CloseEntry({}, true);
         }
@@ -235,6 +237,7 @@ std::vector<Checked> CheckEntries(const std::string& archivePath, const std::str
     std::vector<Checked> outcomes;
     CZipArchive shared;
     shared.OpenArchive(archivePath);
+    CZipScheduler scheduler(shared);
     for (std::uint16_t index : order) {
         CZipArchive fresh;
         CZipArchive& archive = ahead ? shared : fresh;
@@ -243,7 +246,7 @@ std::vector<Checked> CheckEntries(const std::string& archivePath, const std::str
         Checked checked;
         checked.cause = CauseOf([&] {
             if (ahead) {
-                checked.result = archive.CheckEntry(index, checked.producedBytes);
+                checked.result = scheduler.CheckEntry(index, checked.producedBytes);
                 return;
             }
             if (!archive.OpenEntry(index)) return;
@@ -315,11 +318,12 @@ TEST(ZipExtractAheadTest, RelativeArchiveAndFolderFollowTheCurrentFolder) {
     {
         CZipArchive archive;
         archive.OpenArchive("mixed.zip");
+        CZipScheduler scheduler(archive);
         ASSERT_TRUE(archive.SetArchivePassword("mixed"));
-        EXPECT_TRUE(archive.ExtractEntry(0, "out/"));
+        EXPECT_TRUE(scheduler.ExtractEntry(0, "out/"));
         ASSERT_TRUE(platform::SetCurrentFolder(elsewhere));
         for (std::uint16_t i = 1; i < archive.GetEntryCount(); ++i)
-            EXPECT_TRUE(archive.ExtractEntry(i, "out/"));
+            EXPECT_TRUE(scheduler.ExtractEntry(i, "out/"));
         archive.CloseArchive();
     }
     platform::SetCurrentFolder(previous);

@@ -222,7 +222,6 @@ TEST(ZipExtractTest, CallbackProtocolForFolderEmptyAndBlockSizedFiles) {
               (std::vector<std::string>{"Begin emptydir\\", "Total 0", "End",  //
                                         "Begin empty.bin", "Total 0", "End",   //
                                         "Begin block.bin", "Total 65536", "Advance 65536", "End"}));
-    EXPECT_EQ(callback.actionKind, CallbackExtract);
     EXPECT_EQ(callback.targetPath, scratch.Path() + "\\block.bin");
     EXPECT_TRUE(fs::is_directory(Under(scratch.Path(), "emptydir")));
     EXPECT_EQ(fs::file_size(Under(scratch.Path(), "empty.bin")), 0u);

@@ -13,6 +13,7 @@
 #include "zip/ZipArchive.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipReadAhead.h"
+#include "zip/ZipScheduler.h"
 #include "zip/ZipStorage.h"
 #include "zip/ZipTestSupport.h"
 
@@ -54,6 +55,7 @@ TEST(ZipReadAheadTest, ReadEntryDataInAnyChunkSizeGivesTheReference) {
         SCOPED_TRACE(chunk);
         CZipArchive archive;
         archive.OpenArchive(Fixture("7z-enc.zip"));
+        CZipScheduler scheduler(archive);
         ASSERT_TRUE(archive.SetArchivePassword("PW"));
         ASSERT_TRUE(archive.OpenEntry(BigEntry(archive)));
         std::string data, buffer(chunk, '\0');
@@ -78,13 +80,14 @@ TEST(ZipReadAheadTest, StopIsAnsweredOnTheCallingThreadAndTheNextEntryExtracts) 
     callback.stopAt = 3;
     archive.SetActionCallback(&callback);
     archive.OpenArchive(Fixture("infozip-enc.zip"));
+    CZipScheduler scheduler(archive);
     ASSERT_TRUE(archive.SetArchivePassword("secret"));
-    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(BigEntry(archive), scratch.Path()); }),
+    EXPECT_EQ(CauseOf([&] { scheduler.ExtractEntry(BigEntry(archive), scratch.Path()); }),
               CZipException::abortedAction);
     EXPECT_EQ(fs::file_size(fs::u8path(scratch.Path()) / "dir" / "big.bin"), 3u * 65536u);
     for (const std::thread::id& id : callback.threads) EXPECT_EQ(id, std::this_thread::get_id());
     callback.stopAt = 0;
-    EXPECT_TRUE(archive.ExtractEntry(BigEntry(archive), scratch.Path()));
+    EXPECT_TRUE(scheduler.ExtractEntry(BigEntry(archive), scratch.Path()));
     archive.CloseArchive();
 }
 
@@ -104,10 +107,11 @@ TEST(ZipReadAheadTest, DamagedEncryptedDataRaisesItsCauseAndTheArchiveCloses) {
 
     CZipArchive archive;
     archive.OpenArchive(copy);
+    CZipScheduler scheduler(archive);
     ASSERT_TRUE(archive.SetArchivePassword("PW"));
     bool extracted = true;
     const int cause =
-        CauseOf([&] { extracted = archive.ExtractEntry(BigEntry(archive), scratch / "out"); });
+        CauseOf([&] { extracted = scheduler.ExtractEntry(BigEntry(archive), scratch / "out"); });
     // After the damaged byte the key stream is wrong and inflate sees garbage: mostly a data
     // error or a CRC mismatch, but now and then (the fixture's encryption header is random) the
     // garbage forms a stream that ends early, and the short entry is reported as not extracted.
@@ -163,15 +167,18 @@ std::vector<Outcome> ExtractInOrder(const std::string& path, const std::string& 
     std::vector<Outcome> outcomes;
     auto archive = std::make_unique<CZipArchive>();
     archive->OpenArchive(path);
+    auto scheduler = std::make_unique<CZipScheduler>(*archive);
     for (std::uint16_t index : order) {
         if (freshEach) {
+            scheduler.reset();
             archive = std::make_unique<CZipArchive>();
             archive->OpenArchive(path);
+            scheduler = std::make_unique<CZipScheduler>(*archive);
         }
         EXPECT_TRUE(archive->SetArchivePassword(password.c_str()));
         bool returned = false;
         const int cause =
-            CauseOf([&] { returned = archive->ExtractEntry(index, folder, true, {}, 65536); });
+            CauseOf([&] { returned = scheduler->ExtractEntry(index, folder, true, {}, 65536); });
         if (cause != 0) archive->CloseEntry({}, true);
         outcomes.push_back({cause, returned});
     }
@@ -269,28 +276,29 @@ TEST(ZipReadAheadTest, OtherOrdersAndPasswordsGetTheirOwnBytes) {
     // right one again, is whole.
     ScratchFolder scratch;
     CZipArchive archive;
+    CZipScheduler scheduler(archive);
     archive.OpenArchive(Fixture("7z-enc-large.zip"));
     ASSERT_TRUE(archive.SetArchivePassword("PW"));
-    EXPECT_TRUE(archive.ExtractEntry(0, scratch.Path()));
+    EXPECT_TRUE(scheduler.ExtractEntry(0, scratch.Path()));
     const std::string wrong = ziptest::WrongPassword();
     ASSERT_TRUE(archive.SetArchivePassword(wrong.c_str()));
-    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(1, scratch.Path()); }),
+    EXPECT_EQ(CauseOf([&] { scheduler.ExtractEntry(1, scratch.Path()); }),
               CZipException::badPassword);
     ASSERT_TRUE(archive.SetArchivePassword("PW"));
-    EXPECT_TRUE(archive.ExtractEntry(2, scratch.Path()));
+    EXPECT_TRUE(scheduler.ExtractEntry(2, scratch.Path()));
     archive.CloseArchive();
     // An entry stopped early, inside the part read ahead for it: the one after it is whole.
     ThreadNotingCallback stopper;
     archive.SetActionCallback(&stopper);
     archive.OpenArchive(Fixture("7z-enc-large.zip"));
     ASSERT_TRUE(archive.SetArchivePassword("PW"));
-    EXPECT_TRUE(archive.ExtractEntry(0, scratch / "stopped"));
+    EXPECT_TRUE(scheduler.ExtractEntry(0, scratch / "stopped"));
     stopper.threads.clear();
     stopper.stopAt = 2;
-    EXPECT_EQ(CauseOf([&] { archive.ExtractEntry(1, scratch / "stopped"); }),
+    EXPECT_EQ(CauseOf([&] { scheduler.ExtractEntry(1, scratch / "stopped"); }),
               CZipException::abortedAction);
     stopper.stopAt = 0;
-    EXPECT_TRUE(archive.ExtractEntry(2, scratch / "stopped"));
+    EXPECT_TRUE(scheduler.ExtractEntry(2, scratch / "stopped"));
     archive.CloseArchive();
 
     CZipFileHeader header;

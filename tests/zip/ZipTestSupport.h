@@ -10,6 +10,7 @@
 #include "common/TestSupport.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipException.h"
+#include "zip/ZipScheduler.h"
 
 namespace ziptest {
 
@@ -46,13 +47,15 @@ inline std::filesystem::path Under(const std::string& folder, const std::string&
     return std::filesystem::u8path(folder) / std::filesystem::u8path(relative);
 }
 
-// Extracts every entry of an open archive below folder; false when any entry reports false.
+// Extracts every entry of an open archive below folder, later entries ahead as the launcher does;
+// false when any entry reports false.
 inline bool ExtractAll(CZipArchive& archive, const std::string& folder,
                        const char* password = nullptr) {
     bool all = true;
+    CZipScheduler scheduler(archive);
     for (std::uint16_t i = 0; i < archive.GetEntryCount(); ++i) {
         EXPECT_TRUE(archive.SetArchivePassword(password));
-        all = archive.ExtractEntry(i, folder, true, {}, 65536) && all;
+        all = scheduler.ExtractEntry(i, folder, true, {}, 65536) && all;
     }
     return all;
 }

@@ -10,6 +10,7 @@
 #include "tools/common/ToolException.h"
 #include "tools/read/ArchiveListing.h"
 #include "tools/read/PackageArchive.h"
+#include "zip/ZipScheduler.h"
 
 namespace sfxpack {
 
@@ -53,6 +54,7 @@ int ExtractPackage(const std::string& packagePath, const std::string& targetFold
     // target keeps its own path (any form the platform accepts) out of the reader's splitting.
     CurrentFolderScope inTarget(targetFolder);
     CZipArchive& archive = package.Archive();
+    CZipScheduler scheduler(archive);
     const bool showProgress = platform::IsTerminal(platform::StandardStream::error);
     std::size_t failedCount = 0, entryCount = archive.GetEntryCount();
     for (std::uint16_t index = 0; index < entryCount; ++index) {
@@ -69,8 +71,8 @@ int ExtractPackage(const std::string& packagePath, const std::string& targetFold
         } else {
             try {
                 package.PrepareEntry();
-                if (!archive.ExtractEntry(index, std::string(), true, {},
-                                          CZipArchive::kDefaultBufferSize))
+                if (!scheduler.ExtractEntry(index, std::string(), true, {},
+                                            CZipArchive::kDefaultBufferSize))
                     failure =
                         "could not be extracted (cannot be opened, or its time or attributes "
                         "could not be set)";

@@ -7,19 +7,19 @@
 #include "tools/cli/Cli.h"
 #include "tools/read/ArchiveListing.h"
 #include "tools/read/PackageArchive.h"
+#include "zip/ZipScheduler.h"
 
 namespace sfxpack {
 
 namespace {
 
 // Reads one file entry to its end; returns the failure text, empty when it passed.
-std::string VerifyEntry(PackageArchive& package, std::uint16_t index,
+std::string VerifyEntry(PackageArchive& package, CZipScheduler& scheduler, std::uint16_t index,
                         const CZipFileHeader& header) {
-    CZipArchive& archive = package.Archive();
     try {
         package.PrepareEntry();
         std::uint64_t producedBytes = 0;
-        const int closed = archive.CheckEntry(index, producedBytes);
+        const int closed = scheduler.CheckEntry(index, producedBytes);
         if (closed == 1) return {};
         if (closed == 0) return "cannot be opened";
         package.RecoverFromFailure();
@@ -36,6 +36,7 @@ std::string VerifyEntry(PackageArchive& package, std::uint16_t index,
 int VerifyPackage(const std::string& packagePath) {
     PackageArchive package(packagePath);
     CZipArchive& archive = package.Archive();
+    CZipScheduler scheduler(archive);
     std::size_t failedCount = 0, entryCount = archive.GetEntryCount();
     for (std::uint16_t index = 0; index < entryCount; ++index) {
         CZipFileHeader header;
@@ -46,7 +47,7 @@ int VerifyPackage(const std::string& packagePath) {
             failure =
                 "refused: " + CZipException::GetCauseDescription(CZipException::pathOutsideTarget);
         else if (!header.IsFolder())  // a folder has nothing to read
-            failure = VerifyEntry(package, index, header);
+            failure = VerifyEntry(package, scheduler, index, header);
         if (failure.empty()) continue;
         ++failedCount;
         std::printf("FAILED %s: %s\n", header.GetEntryName().c_str(), failure.c_str());

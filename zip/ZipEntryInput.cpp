@@ -1,0 +1,32 @@
+// The reader's own input: one block read from the archive file and decrypted at a time.
+#include "zip/ZipEntryInput.h"
+
+#include <algorithm>
+
+#include "zip/ZipStorage.h"
+
+void CZipFileInput::Open(const CZipOpenedEntry& entry) {
+    storage = entry.storage;
+    crypto = entry.crypto;
+    bytesLeft = entry.data.bytes;
+    rawBytes = 0;
+    buffer.Allocate(entry.blockBytes);
+}
+
+std::uint32_t CZipFileInput::Next(char*& block) {
+    const std::uint32_t count = ReadRaw();
+    Decrypt();
+    block = Block();
+    return count;
+}
+
+std::uint32_t CZipFileInput::ReadRaw() {
+    rawBytes = std::min(buffer.GetSize(), bytesLeft);
+    storage->Read(buffer.GetBuffer(), rawBytes, false);
+    bytesLeft -= rawBytes;
+    return rawBytes;
+}
+
+void CZipFileInput::Decrypt() {
+    if (crypto != nullptr) crypto->Decode(buffer.GetBuffer(), rawBytes);
+}
