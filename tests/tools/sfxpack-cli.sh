@@ -99,6 +99,11 @@ expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/pid
 expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/waitall.exe" --run bin/setup.exe --wait-all "$src"
 "$sfxpack" inspect "$work/waitall.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait']=='all' and '<Wait>all</Wait>' in d['config'], d" || fail "--wait-all"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait'] is None and 'Wait' not in d['config'], d" || fail "no Wait without --wait-all"
+# --cache writes Cache "user", which inspect shows; without it the key is absent (null)
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/cache.exe" --run bin/setup.exe --cache "$src"
+"$sfxpack" inspect "$work/cache.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache']=='user' and '<Cache>user</Cache>' in d['config'], d" || fail "--cache"
+"$sfxpack" inspect "$work/cache.exe" | grep -q "Cache   user" || fail "inspect text shows the cache"
+"$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache'] is None and 'Cache' not in d['config'], d" || fail "no Cache without --cache"
 "$sfxpack" inspect "$work/waitall.exe" | grep -q "Wait    all" || fail "inspect text shows Wait"
 
 # --- names and texts beyond ASCII: UTF-8 with bit 11, and a block that declares UTF-8

@@ -24,7 +24,8 @@ const char kUsage[] =
     "\n"
     "  sfxpack create --stub LAUNCHER.exe --out PACKAGE.exe [--run PATH] [--title TEXT]\n"
     "                 [--prog N] [--pid ID | --new-pid] [--encrypt] [--icon FILE.ico]\n"
-    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] SOURCE_DIR\n"
+    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--cache]\n"
+    "                 SOURCE_DIR\n"
     "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe.\n"
     "        --run PATH   program to start after extraction, relative to SOURCE_DIR\n"
     "        --title TEXT caption of the progress popup\n"
@@ -42,6 +43,8 @@ const char kUsage[] =
     "        --admin      the package asks for administrator rights when it starts\n"
     "        --wait-all   the launcher waits for the program and every process it starts\n"
     "                     before it deletes the extracted files\n"
+    "        --cache      extract once into a per-user cache and start from there on later\n"
+    "                     starts (checked at every start, kept after the program ends)\n"
     "                     Sign the package after packing; change nothing after signing.\n"
     "  sfxpack inspect PACKAGE.exe [--json]\n"
     "      Shows the data segment, the configuration as the launcher reads it, every entry, and\n"
@@ -89,6 +92,8 @@ CreateOptions ParseCreate(Arguments& arguments) {
                                                           pair.substr(equals + 1));
         } else if (argument == "--wait-all") {
             options.waitForAll = true;
+        } else if (argument == "--cache") {
+            options.cacheForUser = true;
         } else if (argument == "--admin") {
             options.resources.admin = true;
         } else if (IsOption(argument)) {

@@ -18,6 +18,7 @@ struct PackageSettings {
     int usePw = 0;      // non-zero: entries are protected with the password derived from pid
     std::optional<std::string> pid;
     bool waitForAll = false;  // writes Wait "all"
+    bool cacheForUser = false;  // writes Cache "user"
 };
 
 // Escapes the characters that XML text cannot hold as they are.

@@ -19,6 +19,7 @@ struct CreateOptions {
     bool newPid = false;
     bool encrypt = false;
     bool waitForAll = false;
+    bool cacheForUser = false;
     ResourceChanges resources;  // icon, version information, execution level
 };
 
