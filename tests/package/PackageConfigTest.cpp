@@ -116,7 +116,7 @@ TEST(PackageConfig, CacheSetting) {
         {"<Cache>User</Cache>", false},   // letter case counts, as for every value
         {"<Cache> user</Cache>", false},  // not trimmed
         {"<Cache>machine</Cache>", false},
-        {"<cache>user</cache>", false},   // key names compare with their case
+        {"<cache>user</cache>", false},  // key names compare with their case
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.children);

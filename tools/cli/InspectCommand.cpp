@@ -95,8 +95,8 @@ void PrintText(const std::string& packagePath, const PackageView& view,
     std::printf("  Wait    %s\n", view.waitForAll ? "all (the program and every process it starts)"
                                                   : "the program alone");
     std::printf("  Cache   %s\n", view.cacheForUser
-                                     ? "user (extracted once into the user's cache, kept)"
-                                     : "none (extracted for this start, deleted after it)");
+                                      ? "user (extracted once into the user's cache, kept)"
+                                      : "none (extracted for this start, deleted after it)");
     PrintResourceText(resources);
     if (!listing.bytesBeforeArchive) {
         std::printf("archive:              does not open: %s\n",
