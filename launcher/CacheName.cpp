@@ -13,10 +13,9 @@ constexpr std::size_t kContentTagDigits = 32;
 constexpr char kDigestVersion[] = "sfx-cache-1";
 
 void FeedNumber(PasswordDigest& digest, std::uint32_t value) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value),
-                                    static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value >> 16),
-                                    static_cast<unsigned char>(value >> 24)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
     digest.Update(bytes, sizeof bytes);
 }
 
@@ -33,7 +32,8 @@ bool IsHexDigits(const std::string& text) {
 
 CacheName CacheNameOf(const CZipArchive& archive, const std::string& packageId) {
     CacheName name;
-    name.packageTag = DigestTextToHex(packageId.data(), packageId.size()).substr(0, kPackageTagDigits);
+    name.packageTag =
+        DigestTextToHex(packageId.data(), packageId.size()).substr(0, kPackageTagDigits);
     PasswordDigest digest;
     FeedText(digest, kDigestVersion);
     FeedText(digest, packageId);
@@ -55,8 +55,8 @@ CacheName CacheNameOf(const CZipArchive& archive, const std::string& packageId) 
 bool ParseVersionFolderName(const std::string& name, const std::string& packageTag,
                             std::string& contentTag) {
     const std::size_t start = packageTag.size() + 1;
-    if (name.size() < start + kContentTagDigits || name.compare(0, packageTag.size(), packageTag) != 0 ||
-        name[packageTag.size()] != '_')
+    if (name.size() < start + kContentTagDigits ||
+        name.compare(0, packageTag.size(), packageTag) != 0 || name[packageTag.size()] != '_')
         return false;
     const std::string tag = name.substr(start, kContentTagDigits);
     const std::string rest = name.substr(start + kContentTagDigits);

@@ -41,8 +41,8 @@ void CloseQuietly(CZipArchive& archive) {
 
 std::string CacheBase() {
     CLauncherApp* app = CLauncherApp::Current();
-    std::string base = app && !app->targetRoot.empty() ? app->targetRoot
-                                                       : platform::LocalAppDataFolder();
+    std::string base =
+        app && !app->targetRoot.empty() ? app->targetRoot : platform::LocalAppDataFolder();
     while (!base.empty() && base.back() == '\\') base.pop_back();
     return base;
 }
@@ -73,9 +73,8 @@ bool CSFEFileExtractor::IsCacheComplete() {
     bool complete = false;
     if (!container.empty()) {
         // No waiting here: a start that would have to wait shows its popup while it does.
-        cache = std::make_shared<CExtractionCache>(container,
-                                                   CacheNameOf(archive, settings.packageId),
-                                                   [] { return false; });
+        cache = std::make_shared<CExtractionCache>(
+            container, CacheNameOf(archive, settings.packageId), [] { return false; });
         complete = cache->Open() == 0 && cache->IsFilled() &&
                    EntriesToRestore(archive, cache->Folder()).empty();
     }

@@ -218,7 +218,8 @@ int CExtractionCache::RemoveOtherVersions() {
         // A fill of another content: abandoned when its fill lock is free.
         platform::CSharedLock fill;
         const std::string version = VersionPart(leftover, name.packageTag);
-        if (fill.TryHold(PathOf(version) + kFillLockSuffix, platform::CSharedLock::Mode::alone) == 0)
+        if (fill.TryHold(PathOf(version) + kFillLockSuffix, platform::CSharedLock::Mode::alone) ==
+            0)
             DeleteExtractionFolder(path);
     }
     return removed;

@@ -10,12 +10,12 @@ namespace platform {
 
 // Access right bits in the Windows layout, on every platform (POSIX maps its write bit onto
 // kRightWriteData). Any of these lets the holder change what the folder holds.
-constexpr std::uint32_t kRightWriteData = 0x2;         // FILE_WRITE_DATA, FILE_ADD_FILE
-constexpr std::uint32_t kRightAppendData = 0x4;        // FILE_APPEND_DATA, FILE_ADD_SUBDIRECTORY
-constexpr std::uint32_t kRightWriteExtended = 0x10;    // FILE_WRITE_EA
-constexpr std::uint32_t kRightDeleteChild = 0x40;      // FILE_DELETE_CHILD
-constexpr std::uint32_t kRightWriteAttributes = 0x100; // FILE_WRITE_ATTRIBUTES
-constexpr std::uint32_t kRightDelete = 0x10000;        // DELETE
+constexpr std::uint32_t kRightWriteData = 0x2;            // FILE_WRITE_DATA, FILE_ADD_FILE
+constexpr std::uint32_t kRightAppendData = 0x4;           // FILE_APPEND_DATA, FILE_ADD_SUBDIRECTORY
+constexpr std::uint32_t kRightWriteExtended = 0x10;       // FILE_WRITE_EA
+constexpr std::uint32_t kRightDeleteChild = 0x40;         // FILE_DELETE_CHILD
+constexpr std::uint32_t kRightWriteAttributes = 0x100;    // FILE_WRITE_ATTRIBUTES
+constexpr std::uint32_t kRightDelete = 0x10000;           // DELETE
 constexpr std::uint32_t kRightWriteAccessList = 0x40000;  // WRITE_DAC
 constexpr std::uint32_t kRightWriteOwner = 0x80000;       // WRITE_OWNER
 constexpr std::uint32_t kRightGenericAll = 0x10000000;    // GENERIC_ALL
@@ -38,7 +38,7 @@ struct AccessEntry {
 };
 
 struct FolderOwnership {
-    std::string owner;         // SID string (POSIX: "uid:N")
+    std::string owner;          // SID string (POSIX: "uid:N")
     bool hasAccessList = true;  // false: no list at all, which lets everyone in
     std::vector<AccessEntry> entries;
 };

@@ -10,7 +10,9 @@ OwnershipRead ReadFolderOwnership(const std::string& path, FolderOwnership& owne
     struct stat info;
     if (::lstat(NativePath(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return OwnershipRead::failed;
-    auto rights = [&info](mode_t writeBit) { return info.st_mode & writeBit ? kRightWriteData : 0u; };
+    auto rights = [&info](mode_t writeBit) {
+        return info.st_mode & writeBit ? kRightWriteData : 0u;
+    };
     ownership.owner = "uid:" + std::to_string(info.st_uid);
     ownership.hasAccessList = true;
     ownership.entries = {{ownership.owner, true, rights(S_IWUSR)},

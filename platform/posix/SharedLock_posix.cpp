@@ -46,8 +46,8 @@ void CSharedLock::Release() { state->file.reset(); }
 bool CSharedLock::IsHeld() const { return state->file.valid(); }
 
 bool CSharedLock::RemoveAndRelease() {
-    const bool removed = state->file.valid() && state->mode == Mode::alone &&
-                         ::unlink(state->path.c_str()) == 0;
+    const bool removed =
+        state->file.valid() && state->mode == Mode::alone && ::unlink(state->path.c_str()) == 0;
     Release();
     return removed;
 }

@@ -30,8 +30,8 @@ platform::AccessEntry Allow(const std::string& trustee, std::uint32_t rights) {
 // The judgement behind every cache folder that is already there. Wine keeps no access lists on
 // folders, so this table is where the Windows rules are tested; natively the mode bits feed it.
 TEST(FolderTrust, OnlyTheUsersFolderThatNobodyElseMayChange) {
-    const std::uint32_t read = 0x120089;   // FILE_GENERIC_READ | FILE_EXECUTE
-    const std::uint32_t full = 0x1F01FF;   // FILE_ALL_ACCESS
+    const std::uint32_t read = 0x120089;  // FILE_GENERIC_READ | FILE_EXECUTE
+    const std::uint32_t full = 0x1F01FF;  // FILE_ALL_ACCESS
     const struct {
         const char* what;
         platform::FolderOwnership ownership;
@@ -49,13 +49,16 @@ TEST(FolderTrust, OnlyTheUsersFolderThatNobodyElseMayChange) {
         {"Everyone may write", {kUser, true, {Allow(kUser, full), Allow("S-1-1-0", 0x2)}}, false},
         {"Users may add folders", {kUser, true, {Allow("S-1-5-32-545", 0x4)}}, false},
         {"Authenticated Users: generic write",
-         {kUser, true, {Allow("S-1-5-11", 0x40000000)}}, false},
+         {kUser, true, {Allow("S-1-5-11", 0x40000000)}},
+         false},
         {"another user may change the list", {kUser, true, {Allow("S-1-5-21-9", 0x40000)}}, false},
         {"another user may delete children", {kUser, true, {Allow("S-1-5-21-9", 0x40)}}, false},
         {"an entry of a kind we cannot read", {kUser, true, {Allow("", 0x2)}}, false},
-        {"POSIX 0700", {"uid:1000", true, {Allow("uid:1000", 2), Allow("gid:1000", 0),
-                                          Allow("others", 0)}}, true},
-        {"POSIX group-writable", {"uid:1000", true, {Allow("uid:1000", 2), Allow("gid:1000", 2)}},
+        {"POSIX 0700",
+         {"uid:1000", true, {Allow("uid:1000", 2), Allow("gid:1000", 0), Allow("others", 0)}},
+         true},
+        {"POSIX group-writable",
+         {"uid:1000", true, {Allow("uid:1000", 2), Allow("gid:1000", 2)}},
          false},
     };
     for (const auto& c : cases) {
@@ -132,15 +135,13 @@ protected:
     }
     int Run(const std::string& archiveName, const std::string& pid = "cache-test-pid",
             bool usePassword = false) {
-        const std::string block = "<VQ_ZCD>\r\n<Run>..\\..\\" +
-                                  std::string(testsupport::kRecorderProgram) +
-                                  "</Run>\r\n<Cache>user</Cache>\r\n<UsePW>" +
-                                  (usePassword ? "1" : "0") + "</UsePW>\r\n<pid>" + pid +
-                                  "</pid>\r\n</VQ_ZCD>\r\n";
+        const std::string block =
+            "<VQ_ZCD>\r\n<Run>..\\..\\" + std::string(testsupport::kRecorderProgram) +
+            "</Run>\r\n<Cache>user</Cache>\r\n<UsePW>" + (usePassword ? "1" : "0") +
+            "</UsePW>\r\n<pid>" + pid + "</pid>\r\n</VQ_ZCD>\r\n";
         testsupport::WriteWholeFile(
-            packagePath,
-            PackageBytes(100000, static_cast<std::uint32_t>(block.size()), block,
-                         testsupport::ReadWholeFile(FixtureArchivePath(archiveName))));
+            packagePath, PackageBytes(100000, static_cast<std::uint32_t>(block.size()), block,
+                                      testsupport::ReadWholeFile(FixtureArchivePath(archiveName))));
         CSFEFileExtractor driver(packagePath);
         return driver.ExtractAndRun();
     }
@@ -214,7 +215,8 @@ TEST_F(CacheRunTest, AnInterruptedFillIsNeverTakenForAFolderAndGoesWithTheNextFi
     const std::string name = OnlyFolder().filename().string();
     fs::remove_all(Container() / name);
     fs::create_directories(Container() / (name + ".tmp00ff00ff00ff00ff") / "docs");
-    testsupport::WriteWholeFile((Container() / (name + ".tmp00ff00ff00ff00ff") / "readme.txt").string(), "half");
+    testsupport::WriteWholeFile(
+        (Container() / (name + ".tmp00ff00ff00ff00ff") / "readme.txt").string(), "half");
     ASSERT_EQ(Run("infozip-plain.zip"), 5);
     EXPECT_EQ(Folders(), std::vector<std::string>{name});
     EXPECT_TRUE(fs::is_regular_file(Container() / name / "setup.exe"));
