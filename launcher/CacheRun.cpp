@@ -193,7 +193,9 @@ int CSFEFileExtractor::ExtractSelected(CZipArchive& archive, const RunSettings& 
         try {
             if (settings.usePassword != 0)
                 archive.SetArchivePassword(settings.archivePassword.c_str());
-            if (!archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes))
+            // Times or attributes a file system refuses leave the entry's bytes whole: no damage.
+            if (!archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes) &&
+                !archive.LastEntryMissedOnlyTimeOrAttributes())
                 throw CZipException(CZipException::badZipFile, header.GetEntryName());
         } catch (const CException& failure) {
             if (*cancelFlag != 0) return 0;
