@@ -133,8 +133,8 @@ protected:
         fs::copy_file(testsupport::BinPath(testsupport::kRecorderProgram),
                       scratch / testsupport::kRecorderProgram);
     }
-    int Run(const std::string& archiveName, const std::string& pid = "cache-test-pid",
-            bool usePassword = false) {
+    void WritePackage(const std::string& archiveName, const std::string& pid = "cache-test-pid",
+                      bool usePassword = false) {
         const std::string block =
             "<VQ_ZCD>\r\n<Run>..\\..\\" + std::string(testsupport::kRecorderProgram) +
             "</Run>\r\n<Cache>user</Cache>\r\n<UsePW>" + (usePassword ? "1" : "0") +
@@ -142,6 +142,10 @@ protected:
         testsupport::WriteWholeFile(
             packagePath, PackageBytes(100000, static_cast<std::uint32_t>(block.size()), block,
                                       testsupport::ReadWholeFile(FixtureArchivePath(archiveName))));
+    }
+    int Run(const std::string& archiveName, const std::string& pid = "cache-test-pid",
+            bool usePassword = false) {
+        WritePackage(archiveName, pid, usePassword);
         CSFEFileExtractor driver(packagePath);
         return driver.ExtractAndRun();
     }
@@ -187,6 +191,28 @@ TEST_F(CacheRunTest, FillsOnceThenRunsFromTheCacheWithoutExtracting) {
     EXPECT_EQ(Folders().size(), 1u);
     EXPECT_EQ(testsupport::ReadWholeFile((folder / "setup.exe").string()), before);
     EXPECT_TRUE(app.ui.shown.empty());
+}
+
+// Start-up shows no popup exactly when the cache is complete; the driver that found it so runs
+// the program from it without opening the archive again.
+TEST_F(CacheRunTest, OnlyACompleteCacheSkipsThePopup) {
+    WritePackage("infozip-plain.zip");
+    EXPECT_FALSE(CSFEFileExtractor(packagePath).IsCacheComplete());
+    ASSERT_EQ(Run("infozip-plain.zip"), 5);
+    CSFEFileExtractor complete(packagePath);
+    EXPECT_TRUE(complete.IsCacheComplete());
+    fs::remove(record);
+    EXPECT_EQ(complete.ExtractAndRun(), 5);
+    EXPECT_TRUE(fs::exists(record));
+    fs::remove(OnlyFolder() / "readme.txt");
+    EXPECT_FALSE(CSFEFileExtractor(packagePath).IsCacheComplete());
+    // A package without the cache never skips it.
+    const std::string block = "<VQ_ZCD><Run>x</Run></VQ_ZCD>";
+    testsupport::WriteWholeFile(
+        packagePath,
+        PackageBytes(100000, static_cast<std::uint32_t>(block.size()), block,
+                     testsupport::ReadWholeFile(FixtureArchivePath("infozip-plain.zip"))));
+    EXPECT_FALSE(CSFEFileExtractor(packagePath).IsCacheComplete());
 }
 
 TEST_F(CacheRunTest, MissingTruncatedOrRetimedFilesAreRestoredBeforeTheProgram) {

@@ -69,7 +69,7 @@ d = json.load(open(sys.argv[1]))
 assert set(d) == {'marker_offset', 'block_length', 'config', 'well_formed', 'error', 'title',
                   'caption', 'run', 'prog', 'popup', 'use_pw', 'pid', 'password',
                   'bytes_before_archive', 'archive_error', 'entries', 'icon_sizes',
-                  'version_info', 'execution_level', 'wait'}, sorted(d)
+                  'version_info', 'execution_level', 'wait', 'cache'}, sorted(d)
 # the fixture's stub is no PE image: no resources to show
 assert d['icon_sizes'] == [] and d['version_info'] == {} and d['execution_level'] is None
 assert d['marker_offset'] == 100000 and d['well_formed'] and d['use_pw'] == 1
