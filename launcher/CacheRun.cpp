@@ -49,7 +49,7 @@ std::string CacheBase() {
 
 // A path below folder relative to it, without trailing separators.
 std::string RelativeTo(const std::string& path, const std::string& folder) {
-    std::string relative = path.substr(folder.size() + 1);
+    std::string relative = path.size() > folder.size() ? path.substr(folder.size() + 1) : "";
     while (!relative.empty() && relative.back() == '\\') relative.pop_back();
     return relative;
 }
@@ -157,21 +157,21 @@ int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSetting
     int failureCode = 0;
     if (!restore.empty()) {
         failureCode = ExtractSelected(archive, settings, cache->FillFolder(), restore);
-        if (failureCode == 0 && *cancelFlag == 0 && !filled) {
-            failureCode = static_cast<int>(cache->PlaceFilledFolder());
-        } else if (failureCode == 0 && *cancelFlag == 0) {
-            std::vector<std::string> paths;
-            std::vector<bool> folders;
-            CZipFileHeader header;
-            for (const std::uint16_t index : restore) {
-                archive.GetEntryInfo(header, index);
-                paths.push_back(RelativeTo(
-                    archive.BuildTargetPath(header.GetEntryName(), cache->FillFolder(), true),
-                    cache->FillFolder()));
-                folders.push_back(header.IsFolder());
-            }
-            failureCode = static_cast<int>(cache->PlaceRestoredFiles(paths, folders));
+        std::vector<std::string> paths;
+        std::vector<bool> folders;
+        CZipFileHeader header;
+        for (const std::uint16_t index : restore) {
+            archive.GetEntryInfo(header, index);
+            paths.push_back(RelativeTo(
+                archive.BuildTargetPath(header.GetEntryName(), cache->FillFolder(), true),
+                cache->FillFolder()));
+            folders.push_back(header.IsFolder());
         }
+        // Nothing of the archive's (a file written ahead) may stay open in the folder it moves.
+        CloseQuietly(archive);
+        if (failureCode == 0 && *cancelFlag == 0)
+            failureCode = static_cast<int>(filled ? cache->PlaceRestoredFiles(paths, folders)
+                                                  : cache->PlaceFilledFolder());
     }
     cache->EndFill();
     return failureCode;

@@ -153,6 +153,7 @@ std::uint32_t CExtractionCache::PlaceFilledFolder() {
 std::uint32_t CExtractionCache::PlaceRestoredFiles(const std::vector<std::string>& relativePaths,
                                                    const std::vector<bool>& isFolder) {
     for (std::size_t i = 0; i < relativePaths.size(); ++i) {
+        if (relativePaths[i].empty()) continue;  // the folder itself
         const std::string target = folder + "\\" + relativePaths[i];
         if (isFolder[i]) {
             if (!CZipArchive::ForceFolder(target)) return platform::LastSystemError();

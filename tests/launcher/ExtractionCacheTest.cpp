@@ -77,6 +77,9 @@ CacheName NameOf(const std::string& archivePath, const std::string& pid) {
 }
 
 std::string FixtureArchivePath(const std::string& name) {
+    // "hostile/x.zip" names an archive of the hostile set, anything else one of sfxpack's.
+    if (name.compare(0, 8, "hostile/") == 0)
+        return testsupport::Join(testsupport::FixturePath("hostile"), name.substr(8));
     return testsupport::Join(testsupport::FixturePath("sfxpack"), name);
 }
 
@@ -278,6 +281,33 @@ TEST_F(CacheRunTest, ForeignPackagesAndOldVersionsInUseAreNeverTouched) {
     ASSERT_EQ(Run("infozip-plain.zip", "pid-b"), 5);  // another package: its own tag
     EXPECT_EQ(Folders().size(), 2u);
     user.Release();
+}
+
+// Names are guarded as in every extraction, and a damaged entry ends the run: 1392, no program,
+// no folder in place, nothing written beside the container.
+TEST_F(CacheRunTest, RefusedNamesAndDamagedEntriesEndTheFillWithNothingInPlace) {
+    for (const char* archive : {"hostile/dotdot.zip", "hostile/devices.zip", "hostile/absolute.zip",
+                                "hostile/sizelarger.zip"}) {
+        SCOPED_TRACE(archive);
+        const int code = Run(archive);
+        if (std::string(archive) == "hostile/absolute.zip") {
+            // Absolute names lose their prefix and land inside: a complete folder.
+            EXPECT_EQ(code, 5);
+            fs::remove_all(Container());
+            fs::remove(record);
+            continue;
+        }
+        EXPECT_EQ(code, 1392);
+        EXPECT_FALSE(fs::exists(record));
+        for (const auto& item : fs::directory_iterator(Container()))
+            EXPECT_FALSE(item.is_directory()) << item.path();
+        std::vector<std::string> beside;
+        for (const auto& item : fs::directory_iterator(scratch.Path()))
+            beside.push_back(item.path().filename().string());
+        std::sort(beside.begin(), beside.end());
+        EXPECT_EQ(beside, (std::vector<std::string>{"package.exe", testsupport::kRecorderProgram,
+                                                    "vq_cache"}));
+    }
 }
 
 #ifndef _WIN32
