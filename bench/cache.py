@@ -65,14 +65,14 @@ def make_cache_package(a, work):
     """The cache package and its entry count; remade when the benchmark package is newer."""
     package = os.path.join(work, "cache-package.exe")
     hello = os.path.join(a.windows, "bin", "hello.exe")
+    small = os.path.join(work, "hello-cache.exe")
     if os.path.exists(package) and os.path.getmtime(package) > max(
             os.path.getmtime(a.package), os.path.getmtime(hello)):
-        return package
+        return package, small
     tiny = os.path.join(work, "hello-source")
     shutil.rmtree(tiny, ignore_errors=True)
     os.makedirs(tiny)
     shutil.copy(hello, os.path.join(tiny, "hello.exe"))
-    small = os.path.join(work, "hello-cache.exe")
     subprocess.run([os.path.join(a.native, "bin", "sfxpack"), "create", "--stub",
                     os.path.join(a.windows, "bin", "launcher.exe"), "--out", small, "--run",
                     "hello.exe", "--prog", "0", "--pid", a.pid, "--encrypt", "--cache", tiny],
@@ -82,15 +82,21 @@ def make_cache_package(a, work):
     with open(package + ".part", "wb") as out:
         out.write(prefix + merged_archive(bench_archive, hello_archive))
     os.replace(package + ".part", package)
-    return package
+    return package, small
 
 
 def main():
     a = parse_arguments()
     work = os.path.join(a.data, "cache")
     os.makedirs(work, exist_ok=True)
-    package = make_cache_package(a, work)
+    package, small = make_cache_package(a, work)
     base = os.path.join(work, "base")
+    # The one-entry package's cache is filled once: its starts are a second start's fixed costs
+    # (Wine, the launcher, the program's own start) without the entries.
+    small_base = os.path.join(work, "small-base")
+    os.makedirs(small_base, exist_ok=True)
+    small_start = compare.WINE + [small, "/S", "/T:" + compare.wine_path(small_base)]
+    subprocess.run(small_start, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     out = os.path.join(work, "out")
     launcher = compare.WINE + [package, "/S", "/T:" + compare.wine_path(base)]
     cases = {
@@ -98,6 +104,7 @@ def main():
         "second": launcher,
         "extract": compare.WINE + [os.path.join(a.windows, "bin", "sfxpack.exe"), "extract",
                                    compare.wine_path(package), compare.wine_path(out)],
+        "small": small_start,
         "wine0": compare.WINE + [os.path.join(a.data, "prefix.exe"), "/S",
                                  "/T:" + compare.wine_path(out)],
     }
@@ -122,7 +129,7 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     median = {key: statistics.median(values) for key, values in seconds.items()}
     saved = median["first"] - median["second"]
-    check_per_entry = (median["second"] - median["wine0"]) / entries
+    check_per_entry = (median["second"] - median["small"]) / (entries - 1)
     begin, end = compare.markers(a.section)
     lines = [
         begin,
@@ -136,10 +143,12 @@ def main():
         "| first start (fills the cache, runs the program) | %.3f |" % median["first"],
         "| second start (checks the cache, runs the program) | %.3f |" % median["second"],
         "| sfxpack.exe extract of the same package | %.3f |" % median["extract"],
+        "| second start of a one-entry cache package (hello.exe alone) | %.3f |" % median["small"],
         "| one-byte package, /S (Wine start-up and exit) | %.3f |" % median["wine0"],
         "",
         "Second start saves %.3f s, %.0f%% of the extraction's time (wanted: at least 90%%). "
-        "Second start above Wine's start-up, per entry (archive opened, digest, check): %.3f ms." % (
+        "Second start above the one-entry package's, per further entry (central directory, digest, "
+        "check): %.3f ms." % (
             saved, 100 * saved / median["extract"], 1000 * check_per_entry),
         "Every run's seconds: " + "; ".join(
             "%s %s" % (k, " ".join("%.2f" % s for s in v)) for k, v in seconds.items()) + ".",

@@ -12,7 +12,6 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import launcher_e2e as e2e  # noqa: E402
-from folder_life_e2e import end_launcher  # noqa: E402
 
 wine_path = e2e.wine_path
 CACHE_PID = "C0FFEE00-1111-4222-8333-944455556666"
@@ -185,9 +184,8 @@ def test_start_killed_while_filling_then_starts_at_once():
         e2e.wait_until("the fill to begin", lambda: os.path.isdir(container) and any(
             ".tmp" in n and os.listdir(os.path.join(container, n))
             for n in os.listdir(container)), timeout=e2e.RUN_TIMEOUT, interval=0.02)
-        end_launcher("large.exe")
-        e2e.wait_until("the ended launcher to go", lambda: not launch.running())
     finally:
+        # Killed at once, as Task Manager ends a process: nothing of the launcher runs on.
         launch.kill()
     assert version_folders(target) == [], "an interrupted fill left a folder in place"
     assert not os.path.exists(report)
