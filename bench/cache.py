@@ -126,6 +126,13 @@ def main():
                 sys.exit("bench: the second start found no cache folder")
             seconds[key].append(taken)
         print("bench: cache run %d of %d done" % (run + 1, a.runs), file=sys.stderr)
+    # The check alone, natively, over the package as sfxpack extracts it (the same times).
+    shutil.rmtree(out, ignore_errors=True)
+    subprocess.run([os.path.join(a.native, "bin", "sfxpack"), "extract", package, out], check=True,
+                   stdout=subprocess.DEVNULL)
+    native_check = subprocess.run([os.path.join(a.native, "bin", "sfx_cachecheck"), package, out],
+                                  check=True, stdout=subprocess.PIPE, text=True).stdout
+    native_ns = float(re.search(r"ns_per_entry=([0-9.]+)", native_check).group(1))
     shutil.rmtree(out, ignore_errors=True)
     median = {key: statistics.median(values) for key, values in seconds.items()}
     saved = median["first"] - median["second"]
@@ -150,6 +157,8 @@ def main():
         "Second start above the one-entry package's, per further entry (central directory, digest, "
         "check): %.3f ms." % (
             saved, 100 * saved / median["extract"], 1000 * check_per_entry),
+        "The check alone, natively (`sfx_cachecheck`, the package's folder as extracted, warm "
+        "file system cache): %.1f µs per entry." % (native_ns / 1000),
         "Every run's seconds: " + "; ".join(
             "%s %s" % (k, " ".join("%.2f" % s for s in v)) for k, v in seconds.items()) + ".",
         end,
