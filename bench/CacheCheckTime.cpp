@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     archive.OpenArchive(argv[1]);
     std::size_t toRestore = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < rounds; ++round) toRestore += EntriesToRestore(archive, argv[2]).size();
+    for (int round = 0; round < rounds; ++round)
+        toRestore += EntriesToRestore(archive, argv[2]).size();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const unsigned entries = archive.GetEntryCount();

@@ -6,6 +6,7 @@ interrupted while filling and started twice at once. Launches and checks come fr
 import os
 import random
 import re
+import shutil
 import sys
 import time
 import zipfile
@@ -195,7 +196,10 @@ def test_start_killed_while_filling_then_starts_at_once():
 
     target = e2e.fresh_folder("target", "together")
     reports = [os.path.join(target, "report-%d.txt" % i) for i in range(2)]
-    launches = [start(package, target, reports[i], 20 + i) for i in range(2)]
+    # A copy under another name: the same content, so the same folder (and a log of its own).
+    copy = os.path.join(os.path.dirname(package), "copy of large.exe")
+    shutil.copy(package, copy)
+    launches = [start(path, target, reports[i], 20 + i) for i, path in enumerate((package, copy))]
     try:
         codes = [launch.wait(timeout=240) for launch in launches]
     finally:
