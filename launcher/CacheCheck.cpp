@@ -1,7 +1,9 @@
 // The metadata check of a cache folder, one folder listing per package folder.
 #include "launcher/CacheCheck.h"
 
-#include <map>
+#include <algorithm>
+#include <deque>
+#include <utility>
 
 #include "platform/DirectoryListing.h"
 #include "platform/FileSystem.h"
@@ -24,28 +26,44 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
-// The items of each folder, listed when first asked for, by lower-case name.
+// The items of each folder, listed when first asked for, sorted by lower-case name.
 class FolderListings {
 public:
     const platform::DirectoryItem* Find(const std::string& path) {
         const std::size_t cut = path.rfind('\\');
         if (cut == std::string::npos) return nullptr;
         const std::string folder = LowerAscii(path.substr(0, cut));
-        auto listed = listings.find(folder);
-        if (listed == listings.end()) {
-            std::vector<platform::DirectoryItem> items;
-            std::map<std::string, platform::DirectoryItem> byName;
-            if (platform::ListFolder(path.substr(0, cut), items))
-                for (platform::DirectoryItem& item : items)
-                    byName.emplace(LowerAscii(item.name), std::move(item));
-            listed = listings.emplace(folder, std::move(byName)).first;
+        Listing* listing = nullptr;
+        for (Listing& listed : listings)
+            if (listed.folder == folder) listing = &listed;
+        if (!listing) {
+            listings.push_back({folder, {}});
+            listing = &listings.back();
+            if (platform::ListFolder(path.substr(0, cut), listing->items)) {
+                for (platform::DirectoryItem& item : listing->items)
+                    item.name = LowerAscii(item.name);
+                std::sort(listing->items.begin(), listing->items.end(), ByName);
+            } else {
+                listing->items.clear();
+            }
         }
-        const auto found = listed->second.find(LowerAscii(path.substr(cut + 1)));
-        return found == listed->second.end() ? nullptr : &found->second;
+        platform::DirectoryItem wanted;
+        wanted.name = LowerAscii(path.substr(cut + 1));
+        const auto found =
+            std::lower_bound(listing->items.begin(), listing->items.end(), wanted, ByName);
+        return found != listing->items.end() && found->name == wanted.name ? &*found : nullptr;
     }
 
 private:
-    std::map<std::string, std::map<std::string, platform::DirectoryItem>> listings;
+    static bool ByName(const platform::DirectoryItem& left, const platform::DirectoryItem& right) {
+        return left.name < right.name;
+    }
+    struct Listing {
+        std::string folder;
+        std::vector<platform::DirectoryItem> items;
+    };
+    // A package has few folders: a list searched in order costs less code than a map.
+    std::deque<Listing> listings;
 };
 
 bool HoldsAsExtracted(const platform::DirectoryItem* item, const CZipFileHeader& header) {
@@ -67,14 +85,19 @@ std::vector<std::uint16_t> EntriesToRestore(const CZipArchive& archive, const st
     const std::uint16_t count = archive.GetEntryCount();
     std::vector<CZipFileHeader> headers(count);
     std::vector<std::string> targets(count);
-    std::map<std::string, std::uint16_t> lastOnPath;
+    // Of entries landing on one path only the last counts: the target paths sorted, last wins.
+    std::vector<std::pair<std::string, std::uint16_t>> byPath;
     for (std::uint16_t index = 0; index < count; ++index) {
         archive.GetEntryInfo(headers[index], index);
         const std::string name = headers[index].GetEntryName();
         if (!archive.StaysInsideTarget(name, true)) continue;
         targets[index] = WithoutTrailingSeparators(archive.BuildTargetPath(name, folder, true));
-        lastOnPath[LowerAscii(targets[index])] = index;
+        byPath.emplace_back(LowerAscii(targets[index]), index);
     }
+    std::sort(byPath.begin(), byPath.end());
+    std::vector<bool> overwritten(count, false);
+    for (std::size_t i = 0; i + 1 < byPath.size(); ++i)
+        if (byPath[i].first == byPath[i + 1].first) overwritten[byPath[i].second] = true;
     std::vector<std::uint16_t> restore;
     FolderListings listings;
     for (std::uint16_t index = 0; index < count; ++index) {
@@ -82,7 +105,7 @@ std::vector<std::uint16_t> EntriesToRestore(const CZipArchive& archive, const st
             restore.push_back(index);  // refused: restoring it ends the run as refused
             continue;
         }
-        if (lastOnPath[LowerAscii(targets[index])] != index) continue;
+        if (overwritten[index]) continue;
         if (!HoldsAsExtracted(listings.Find(targets[index]), headers[index]))
             restore.push_back(index);
     }
