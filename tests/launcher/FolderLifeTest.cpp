@@ -195,6 +195,7 @@ protected:
         view.folderPath = (fs::path(scratch.Path()) / "vq_ext_temp_0").string();
         view.lockPath = view.folderPath + kRunLockSuffix;
         CSFEFileExtractor driver(packagePath);
+        driver.targetRoot = CorePath(scratch.Path()) + "\\";
         driver.view = &view;
         return driver.ExtractAndRun();
     }
@@ -203,7 +204,6 @@ protected:
     std::string packagePath = scratch / "package.exe";
     std::string record = scratch / "record.txt";
     RecordingLauncherApp app{{"package.exe", record, "5"}};
-    void SetUp() override { app.targetRoot = CorePath(scratch.Path()) + "\\"; }
 };
 
 TEST_F(FolderLifeRunTest, LockIsHeldBesideTheFolderWhileTheProgramRunsAndGoesWithIt) {
