@@ -118,8 +118,9 @@ int RemoveAbandonedFolders(const std::string& base) {
     // The numbers N of plain folders vq_ext_temp_N, and of files vq_ext_temp_N.lck.
     std::vector<std::string> folders, locks;
     platform::CDirectorySearch search;
-    for (bool found = search.Start(platform::JoinPath(base, kExtractionFolderPrefix + std::string("*"))); found;
-         found = search.Next()) {
+    for (bool found =
+             search.Start(platform::JoinPath(base, kExtractionFolderPrefix + std::string("*")));
+         found; found = search.Next()) {
         const platform::FindData& entry = search.Current();
         std::string number;
         if (ParseNumberedName(entry.name, "", number)) {

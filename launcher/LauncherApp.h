@@ -31,8 +31,9 @@ public:
     // The run as a popup performs it, with the popup's view, progress callback and cancel flag.
     int RunWithView(IRunView& view, CZipActionCallback& progress, int& cancelFlag);
 
-    std::string targetRoot;     // from "/T:", absolute, no trailing separator; empty when absent or missing
-    int silent = 0;             // no progress popup
+    std::string
+        targetRoot;  // from "/T:", absolute, no trailing separator; empty when absent or missing
+    int silent = 0;  // no progress popup
     std::int32_t exitCode = 0;  // the run's exit code: the program's own, or why none was started
 
 protected:

@@ -36,9 +36,9 @@ public:
     // The whole run (see ExtractionRun.cpp). Returns the exit code the launcher ends with: the
     // program's own, or why no program was started (launcher/RunFailure.h).
     int ExtractAndRun();
-    // A fresh extraction folder below targetRoot or the temporary folder, created at once (private to
-    // the user) with its run lock beside it held (runLock) so that no other launcher can take it,
-    // after the folders of ended runs there are removed. When it cannot be created, folderError
+    // A fresh extraction folder below targetRoot or the temporary folder, created at once (private
+    // to the user) with its run lock beside it held (runLock) so that no other launcher can take
+    // it, after the folders of ended runs there are removed. When it cannot be created, folderError
     // holds the system's code.
     std::string MakeExtractionFolderName();
 

@@ -196,6 +196,7 @@ protected:
         view.lockPath = view.folderPath + kRunLockSuffix;
         CSFEFileExtractor driver(packagePath);
         driver.targetRoot = CorePath(scratch.Path()) + "\\";
+        driver.arguments = arguments;
         driver.view = &view;
         return driver.ExtractAndRun();
     }
@@ -203,7 +204,9 @@ protected:
     testsupport::ScratchFolder scratch;
     std::string packagePath = scratch / "package.exe";
     std::string record = scratch / "record.txt";
-    RecordingLauncherApp app{{"package.exe", record, "5"}};
+    // The launcher's argument vector: the recorder writes its record and ends with 5.
+    std::vector<std::string> arguments{"package.exe", record, "5"};
+    RecordingLauncherApp app{arguments};
 };
 
 TEST_F(FolderLifeRunTest, LockIsHeldBesideTheFolderWhileTheProgramRunsAndGoesWithIt) {

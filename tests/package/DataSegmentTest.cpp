@@ -1,4 +1,5 @@
-// Locating the data segment as the tools read it: marker offset, block and where the archive starts.
+// Locating the data segment as the tools read it: marker offset, block and where the archive
+// starts.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -32,7 +32,7 @@ TEST(PathTextTest, TrailingSeparatorsGoButARootKeepsItsOwn) {
         {"///", "/"},
         {"/tmp/", "/tmp"},
         {"\\tmp\\x\\", "\\tmp\\x"},
-        {"1:\\", "1:"},                                              // no drive: a name ending in ":"
+        {"1:\\", "1:"},  // no drive: a name ending in ":"
         {"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\", "C:\\\xE6\x97\xA5\xE6\x9C\xAC"},  // UTF-8 "日本"
     };
     for (const auto& c : cases)
