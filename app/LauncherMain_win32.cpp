@@ -29,7 +29,9 @@ public:
 
 protected:
     int RunWithPopup() override {
-        CLauncherDlg popup(&CLauncherApp::RunWithView);
+        CLauncherDlg popup([this](IRunView& view, CZipActionCallback& progress, int& cancelFlag) {
+            return RunWithView(view, progress, cancelFlag);
+        });
         // No window station or no display: the popup cannot be made, and the run goes on
         // without it rather than not at all.
         if (popup.DoModal() == CDialog::kNotCreated) return CLauncherApp::RunWithPopup();

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderSecurity.h"
 #include "platform/LockFile.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "platform/UnusedTree.h"
 
@@ -76,7 +77,7 @@ std::string ReserveExtractionFolder(const std::string& base, platform::CLockFile
     int unexplainedFailures = 0;
     for (unsigned number = 0;; ++number) {
         const std::string candidate =
-            base + "\\" + kExtractionFolderPrefix + std::to_string(number);
+            platform::JoinPath(base, kExtractionFolderPrefix + std::to_string(number));
         const std::string lockPath = RunLockPath(candidate);
         if (Exists(candidate) || Exists(lockPath)) continue;
         std::uint32_t failure = runLock.Create(lockPath);
@@ -117,8 +118,9 @@ int RemoveAbandonedFolders(const std::string& base) {
     // The numbers N of plain folders vq_ext_temp_N, and of files vq_ext_temp_N.lck.
     std::vector<std::string> folders, locks;
     platform::CDirectorySearch search;
-    for (bool found = search.Start(base + "\\" + kExtractionFolderPrefix + "*"); found;
-         found = search.Next()) {
+    for (bool found =
+             search.Start(platform::JoinPath(base, kExtractionFolderPrefix + std::string("*")));
+         found; found = search.Next()) {
         const platform::FindData& entry = search.Current();
         std::string number;
         if (ParseNumberedName(entry.name, "", number)) {
@@ -131,11 +133,11 @@ int RemoveAbandonedFolders(const std::string& base) {
     search.Close();
     int removed = 0;
     for (const std::string& number : locks) {
-        const std::string folder = base + "\\" + kExtractionFolderPrefix + number;
+        const std::string folder = platform::JoinPath(base, kExtractionFolderPrefix + number);
         if (RemoveWithLockBeside(folder, Contains(folders, number))) ++removed;
     }
     for (const std::string& number : folders) {
-        const std::string folder = base + "\\" + kExtractionFolderPrefix + number;
+        const std::string folder = platform::JoinPath(base, kExtractionFolderPrefix + number);
         if (!Contains(locks, number) && EarlierRunHasEnded(folder) &&
             platform::RemoveUnusedTree(folder))
             ++removed;

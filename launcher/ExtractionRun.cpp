@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "launcher/ExtractionFolder.h"
-#include "launcher/LauncherApp.h"
 #include "launcher/RunFailure.h"
 #include "launcher/RunProgram.h"
 #include "launcher/RunView.h"
@@ -14,6 +13,7 @@
 #include "package/PackageConfig.h"
 #include "platform/FileSystem.h"
 #include "platform/LockFile.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipException.h"
@@ -52,12 +52,6 @@ void CleanUpExtractionFolder(const std::string& folder, platform::CLockFile& run
         runLock.Release();
 }
 
-std::string BaseFolderOf(const std::string& folder) {
-    std::string base = folder;
-    while (!base.empty() && base.back() == '\\') base.pop_back();
-    return base;
-}
-
 }  // namespace
 
 platform::WindowHandle CSFEFileExtractor::MessageOwner() const {
@@ -66,9 +60,8 @@ platform::WindowHandle CSFEFileExtractor::MessageOwner() const {
 
 std::string CSFEFileExtractor::MakeExtractionFolderName() {
     CWaitCursor waitCursor;
-    CLauncherApp* app = CLauncherApp::Current();
-    std::string base = (app && !app->targetRoot.empty()) ? app->targetRoot : platform::TempFolder();
-    base = BaseFolderOf(base);
+    const std::string base =
+        platform::TrimTrailingSeparators(targetRoot.empty() ? platform::TempFolder() : targetRoot);
     // The folder is reserved by creating it, so that launchers started at the same moment never
     // share one (one's clean-up would delete the other's program).
     RemoveAbandonedFolders(base);
@@ -89,7 +82,6 @@ int CSFEFileExtractor::ExtractAndRun() {
 
 int CSFEFileExtractor::Run() {
     std::optional<CWaitCursor> waitCursor(std::in_place);
-    CLauncherApp* app = CLauncherApp::Current();
     // The first failure decides the exit code; later ones only add to what is left to tell.
     int failureCode = 0;
     auto failWith = [&failureCode](int code) {
@@ -137,8 +129,7 @@ int CSFEFileExtractor::Run() {
         if (view) view->Hide();
         const std::string programPath = folder + "\\" + settings.run;
         if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
-            std::string argumentText =
-                BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
+            std::string argumentText = BuildLauncherArguments(arguments);
             AppendSourceArgument(argumentText, modulePath);
             const platform::WaitScope scope = settings.waitForAll
                                                   ? platform::WaitScope::programAndDescendants
@@ -159,6 +150,7 @@ int CSFEFileExtractor::Run() {
 
     if (*cancelFlag != 0) {
         failWith(kExitCancelled);
+        CApplication* app = CApplication::Current();
         platform::IUserInterface& ui = app ? app->UserInterface() : platform::SystemUserInterface();
         ui.ShowMessageBox("Extraction Cancelled", "Status",
                           platform::kMessageBoxOk | platform::kIconExclamation, MessageOwner());

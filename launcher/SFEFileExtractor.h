@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/LockFile.h"
@@ -35,13 +36,17 @@ public:
     // The whole run (see ExtractionRun.cpp). Returns the exit code the launcher ends with: the
     // program's own, or why no program was started (launcher/RunFailure.h).
     int ExtractAndRun();
-    // A fresh extraction folder below the temporary folder or "/T:", created at once (private to
-    // the user) with its run lock beside it held (runLock) so that no other launcher can take it,
-    // after the folders of ended runs there are removed. When it cannot be created, folderError
+    // A fresh extraction folder below targetRoot or the temporary folder, created at once (private
+    // to the user) with its run lock beside it held (runLock) so that no other launcher can take
+    // it, after the folders of ended runs there are removed. When it cannot be created, folderError
     // holds the system's code.
     std::string MakeExtractionFolderName();
 
     std::string modulePath;
+    // What the launcher was started with: the "/T:" folder (empty: the temporary folder) and its
+    // argument vector (element 0 its own path), whose arguments the program gets.
+    std::string targetRoot;
+    std::vector<std::string> arguments;
     // Wired in by the popup; all may stay none (a silent run that cannot be cancelled).
     CZipActionCallback* callback = nullptr;
     IRunView* view = nullptr;

@@ -85,9 +85,15 @@ protected:
     void RunPackage(const std::string& block, const std::string& archive) {
         testsupport::WriteWholeFile(packagePath, Package(block, archive));
         CSFEFileExtractor driver(packagePath);
+        Prepare(driver);
         driver.callback = &callback;
         if (cancelFlagSet) driver.cancelFlag = &cancelFlag;
         exitCode = driver.ExtractAndRun();
+    }
+    // What the launcher would hand the run: this test's base folder and argument vector.
+    void Prepare(CSFEFileExtractor& driver) const {
+        driver.targetRoot = targetRoot;
+        driver.arguments = arguments;
     }
     // Nothing of any extraction folder is left below the base folder.
     void ExpectNothingLeft() {
@@ -104,12 +110,12 @@ protected:
     testsupport::ScratchFolder scratch;
     std::string packagePath = scratch / "package.exe";
     RecordingLauncherApp app{{"package.exe"}};
+    std::string targetRoot = CorePath(scratch.Path()) + "\\";
+    std::vector<std::string> arguments{"package.exe"};
     RecordingCallback callback;
     int cancelFlag = 0;
     bool cancelFlagSet = false;
     int exitCode = -1;
-
-    void SetUp() override { app.targetRoot = CorePath(scratch.Path()) + "\\"; }
 };
 
 }  // namespace
@@ -193,12 +199,12 @@ TEST_F(ExtractionRunTest, ProgramGetsArgumentsQuotedWhereNeededSourceLastAndItsE
     const std::string recorder = scratch / kRecorderProgram;
     std::filesystem::copy_file(testsupport::BinPath(kRecorderProgram), recorder);
     const std::string record = scratch / "record.txt";
-    RecordingLauncherApp launcher({"Z:\\somewhere\\package.exe", record, "7", "/S", "a b"});
-    launcher.targetRoot = CorePath(scratch.Path());
+    arguments = {"Z:\\somewhere\\package.exe", record, "7", "/S", "a b"};
+    targetRoot = CorePath(scratch.Path());
     RunPackage(Block(std::string("<Run>..\\") + kRecorderProgram + "</Run>\r\n"),
                FixtureArchive("infozip-plain.zip"));
     EXPECT_EQ(exitCode, 7);
-    EXPECT_TRUE(launcher.ui.shown.empty());
+    EXPECT_TRUE(app.ui.shown.empty());
 
     std::istringstream lines(testsupport::ReadWholeFile(record));
     std::vector<std::string> recorded;
@@ -312,6 +318,7 @@ TEST_F(ExtractionRunTest, PackageWithoutDataSegmentIsCorrupt) {
     testsupport::WriteWholeFile(packagePath,
                                 std::string(100000, 'I') + FixtureArchive("infozip-plain.zip"));
     CSFEFileExtractor driver(packagePath);
+    Prepare(driver);
     driver.callback = &callback;
     exitCode = driver.ExtractAndRun();
     ASSERT_EQ(app.ui.shown.size(), 1u);
@@ -339,8 +346,8 @@ TEST_F(ExtractionRunTest, TimeOrAttributesRefusedByTheFileSystemDoNotStopTheRun)
                      platform::WriteAttributes(base + "/probe", platform::kAttributeReadOnly))
             << "the file system refuses nothing";
         const std::string record = scratch / "record.txt";
-        RecordingLauncherApp launcher({"package.exe", record, "7"});
-        launcher.targetRoot = CorePath(base) + "\\";
+        arguments = {"package.exe", record, "7"};
+        targetRoot = CorePath(base) + "\\";
         RunPackage(Block(std::string("<Run>..\\..\\") + kRecorderProgram + "</Run>\r\n"),
                    FixtureArchive("infozip-plain.zip"));
         // Every entry was written whole, and the program ran.
@@ -349,7 +356,7 @@ TEST_F(ExtractionRunTest, TimeOrAttributesRefusedByTheFileSystemDoNotStopTheRun)
                                             "setup.exe"}));
         for (const auto& ended : callback.ended) EXPECT_TRUE(ended.complete) << ended.name;
         EXPECT_EQ(exitCode, 7);
-        EXPECT_TRUE(launcher.ui.shown.empty());
+        EXPECT_TRUE(app.ui.shown.empty());
         EXPECT_TRUE(testsupport::Exists(record));
         std::filesystem::remove(record);
     }
@@ -384,6 +391,7 @@ TEST_F(ExtractionRunTest, BlockThatDoesNotParseIsDamageAndAnEmptyBlockKeepsTheDe
             testsupport::WriteWholeFile(packagePath,
                                         Package(c.block, FixtureArchive("infozip-plain.zip")));
             CSFEFileExtractor driver(packagePath);
+            Prepare(driver);
             driver.callback = &callback;
             if (popup) driver.view = &view;
             exitCode = driver.ExtractAndRun();
@@ -405,7 +413,7 @@ TEST_F(ExtractionRunTest, BlockThatDoesNotParseIsDamageAndAnEmptyBlockKeepsTheDe
 }
 
 TEST_F(ExtractionRunTest, BaseFolderThatCannotTakeTheExtractionFolderGivesTheSystemsCode) {
-    app.targetRoot = CorePath(scratch / "missing") + "\\";
+    targetRoot = CorePath(scratch / "missing") + "\\";
     RunPackage(Block("<Run>setup.exe</Run>\r\n"), FixtureArchive("infozip-plain.zip"));
     EXPECT_TRUE(callback.ended.empty());
     EXPECT_NE(exitCode, 0);
