@@ -35,7 +35,7 @@ bool CLauncherApp::StartUp() {
 
     CSFEFileExtractor driver;
     if (!silent) silent = driver.IsProgressHidden() ? 1 : 0;
-    exitCode = silent ? driver.ExtractAndRun() : RunWithPopup();
+    exitCode = silent ? RunSilently(driver) : RunWithPopup();
     return false;
 }
 
@@ -43,6 +43,8 @@ int CLauncherApp::RunWithPopup() {
     CSFEFileExtractor driver;
     return driver.ExtractAndRun();
 }
+
+int CLauncherApp::RunSilently(CSFEFileExtractor& driver) { return driver.ExtractAndRun(); }
 
 int CLauncherApp::RunWithView(IRunView& view, CZipActionCallback& progress, int& cancelFlag) {
     CSFEFileExtractor driver;

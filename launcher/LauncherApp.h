@@ -8,6 +8,7 @@
 
 #include "platform/Application.h"
 
+class CSFEFileExtractor;
 class CZipActionCallback;
 class IRunView;
 
@@ -42,6 +43,8 @@ protected:
     // Shows the progress popup modally; the popup performs the run. Without a window system
     // the run goes on silently. Returns the run's exit code.
     virtual int RunWithPopup();
+    // The run without progress ("/S" or Prog 0) on the driver start-up made.
+    virtual int RunSilently(CSFEFileExtractor& driver);
 
 private:
     std::vector<std::string> arguments;

@@ -77,3 +77,24 @@ if(WIN32 AND TARGET launcher_exe AND TARGET widehello AND TARGET sfxpack)
   add_custom_target(codepage_e2e_programs ALL DEPENDS launcher_exe sfxpack widehello exitcodeof
                     windowprobe waitforrelease)
 endif()
+
+# Console packages (launcher-console.exe): standard handles through pipes and files, exit codes,
+# the launcher's own lines on standard error, Ctrl+Break sent to the console group, sfxpack
+# create --console and inspect; a prefix, work folder and display of their own.
+if(WIN32 AND TARGET launcher_console_exe AND TARGET launcher_exe AND TARGET sfxpack)
+  add_executable(consoleprogram ${CMAKE_CURRENT_LIST_DIR}/helpers/ConsoleProgram.cpp)
+  target_link_libraries(consoleprogram PRIVATE shell32)
+  add_executable(sendbreak ${CMAKE_CURRENT_LIST_DIR}/helpers/SendBreak.cpp)
+  add_test(NAME console_e2e
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/console_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin
+            --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+            --wine-prefix-script ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            --prefix ${CMAKE_BINARY_DIR}/console-wineprefix
+            --work ${CMAKE_BINARY_DIR}/console-work
+            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts
+            --fixtures ${SFX_FIXTURE_DIR_HOST})
+  set_tests_properties(console_e2e PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED fixtures)
+  add_custom_target(console_e2e_programs ALL DEPENDS launcher_console_exe launcher_exe sfxpack
+                    consoleprogram sendbreak exitcodeof)
+endif()
