@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""End-to-end tests of console packages (launcher-console.exe) under Wine.
+
+The packed program (consoleprogram) echoes its arguments, copies standard input to standard
+output, writes to standard error and exits with the code it is given. The caller reads the
+program's output through a pipe and a file and feeds its input through a pipe; the launcher's own
+lines come on standard error; Ctrl+C reaches the program through the console (sendbreak). Packages
+are made by sfxpack.exe with --console; launcher_e2e's helpers do the rest.
+"""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import launcher_e2e as e2e  # noqa: E402
+
+wine_path = e2e.wine_path
+PROGRAM = "consoleprogram.exe"
+DAMAGED_TEXT = e2e.DAMAGED_TEXT
+
+
+def bin_path(name):
+    return os.path.join(e2e.ARGS.bin, name)
+
+
+def console_package(name, run="sub\\" + PROGRAM, stub="launcher-console.exe", extra=()):
+    source = e2e.program_tree(name, PROGRAM)
+    package = os.path.join(e2e.fresh_folder("packages", name), name + ".exe")
+    command = ["create", "--console", "--stub", wine_path(bin_path(stub)), "--out",
+               wine_path(package), "--run", run, "--title", "Console ż", "--encrypt", *extra,
+               wine_path(source)]
+    result = e2e.wine(bin_path("sfxpack.exe"), *command)
+    assert result.returncode == 0, "sfxpack: " + result.stdout + result.stderr
+    return package
+
+
+def run_wine(package, *arguments, stdin=b"", stdout=subprocess.PIPE):
+    """The package under Wine as a script starts it: wine directly, the caller's handles given
+    (wine-run would put files in between). Returns (exit status, stdout bytes, stderr text)."""
+    result = subprocess.run(["timeout", "-k", "10", str(e2e.RUN_TIMEOUT), "wine", package,
+                             *arguments], env=e2e.ENV, input=stdin, stdout=stdout,
+                            stderr=subprocess.PIPE, check=False)
+    return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
+
+
+def arguments_echoed(output):
+    return [line.split(": [", 1)[1][:-1] for line in output.decode("utf-8").splitlines()
+            if line.startswith("argument ")]
+
+
+def test_console_images():
+    """Both images stay under 400 KB without the marker after 100000; launcher-console.exe is a
+    console-subsystem image, launcher.exe a GUI one."""
+    for name, subsystem in (("launcher.exe", 2), ("launcher-console.exe", 3)):
+        image = open(bin_path(name), "rb").read()
+        print("    %s: %d bytes" % (name, len(image)))
+        assert len(image) < 400 * 1024, "%s is %d bytes" % (name, len(image))
+        assert image.find(e2e.MARKER, e2e.SEARCH_START) == -1, name
+        pe = int.from_bytes(image[0x3C:0x40], "little")
+        assert int.from_bytes(image[pe + 24 + 68:pe + 24 + 70], "little") == subsystem, name
+
+
+def test_pipes_files_exit_code_and_nothing_left():
+    """Arguments (Unicode and quoted ones), standard input through a pipe, standard output through
+    a pipe and into a file, the program's standard error, the exit code; /S and Prog 1 alike; no
+    progress line on a redirected standard error, nothing of the launcher on standard output."""
+    package = console_package("pipes")
+    stdin = "line one\r\nzażółć 漢字\n".encode("utf-8")
+    for mode in ([], ["/S"]):
+        target = e2e.fresh_folder("target", "pipes")
+        arguments = mode + ["/T:" + wine_path(target), "with space", "Zażółć 漢字", "--stdin",
+                            "--exit=7"]
+        code, output, errors = run_wine(package, *arguments, stdin=stdin)
+        assert code == 7, (mode, code, errors)
+        echoed = arguments_echoed(output)
+        assert echoed == arguments + ["SFXSOURCE:" + wine_path(package)], echoed
+        assert output.endswith(stdin), output
+        assert errors.splitlines() == ["program's standard error"], errors
+        assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+        out_file = os.path.join(target, "..", "pipes-out.txt")
+        with open(out_file, "wb") as handle:
+            code, _, errors = run_wine(package, *arguments, stdin=stdin, stdout=handle)
+        assert code == 7, (code, errors)
+        assert open(out_file, "rb").read() == output
+        assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+
+def test_launcher_messages_on_standard_error():
+    """A damaged package, a wrong password and a missing program: one line each on standard error
+    with the GUI's text, the table's exit code, nothing on standard output and nothing left."""
+    package = console_package("messages")
+    data = open(package, "rb").read()
+    central = data.rfind(b"PK\x01\x02")
+    folder = os.path.dirname(package)
+    damaged = os.path.join(folder, "damaged.exe")
+    open(damaged, "wb").write(data[:central] + b"PK\x01\x03" + data[central + 4:])
+    no_segment = os.path.join(folder, "nosegment.exe")
+    open(no_segment, "wb").write(open(bin_path("launcher-console.exe"), "rb").read())
+    # the missing program: a package whose Run names a file, then made without it
+    source = e2e.program_tree("missing2", PROGRAM)
+    os.remove(os.path.join(source, "sub", PROGRAM))
+    open(os.path.join(source, "sub", "other.txt"), "w").close()
+    missing = os.path.join(folder, "missing.exe")
+    e2e.assemble(missing, e2e.config_block(run="sub\\" + PROGRAM, prog="1"),
+                 e2e.zip_folder(source, os.path.join(folder, "missing.zip")))
+    console_missing = os.path.join(folder, "console-missing.exe")
+    image = open(bin_path("launcher-console.exe"), "rb").read()
+    body = open(missing, "rb").read()
+    open(console_missing, "wb").write(image + body[body.index(e2e.MARKER, e2e.SEARCH_START):])
+    cases = [
+        # package, launcher switches, lines on standard error, exit code
+        (damaged, [], ["Damaged or not a zip file"], e2e.EXIT_FILE_CORRUPT),
+        (damaged, ["/S"], ["Damaged or not a zip file"], e2e.EXIT_FILE_CORRUPT),
+        (no_segment, [], ["Data segment not found.",
+                          "The central directory was not found in the archive (or you were trying "
+                          "to open not the last disk of a multi-disk archive)"],
+         e2e.EXIT_FILE_CORRUPT),
+        (console_missing, [], ["The program sub\\%s is not in the package." % PROGRAM], 2),
+    ]
+    for path, switches, lines, wanted in cases:
+        target = e2e.fresh_folder("target", "messages")
+        result = e2e.wine(bin_path("exitcodeof.exe"), path, *switches, "/T:" + wine_path(target))
+        code = int(result.stdout.rsplit(": ", 1)[1])
+        assert code == wanted, (path, switches, code, result.stdout, result.stderr)
+        assert result.stderr.splitlines() == lines, (path, switches, result.stderr)
+        assert e2e.leftovers(target) == [], (path, e2e.leftovers(target))
+    # a damaged entry: the GUI's message in one line
+    bad_entry = os.path.join(folder, "badentry.exe")
+    at = data.find(b"PK\x03\x04", e2e.SEARCH_START)
+    name_length, extra_length = (int.from_bytes(data[at + 26 + 2 * i:at + 28 + 2 * i], "little")
+                                 for i in range(2))
+    middle = at + 30 + name_length + extra_length + 40
+    open(bad_entry, "wb").write(data[:middle] + bytes(b ^ 0x55 for b in data[middle:middle + 64])
+                                + data[middle + 64:])
+    target = e2e.fresh_folder("target", "messages")
+    code, output, errors = run_wine(bad_entry, "/T:" + wine_path(target))
+    assert output == b"", output
+    assert len(errors.splitlines()) == 1 and errors.startswith(DAMAGED_TEXT + " "), errors
+    assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+
+def test_ctrl_c_goes_to_the_program_and_the_launcher_cleans_up():
+    """sendbreak gives the package a console of its own and sends Ctrl+C to it while the program
+    waits: the program gets it and ends with its code (42), the launcher stays, cleans up and
+    exits with 42. Wine 8 delivers only Ctrl+C (Ctrl+Break to a process group fails in
+    GenerateConsoleCtrlEvent), so Ctrl+Break is tried and reported, not required."""
+    package = console_package("ctrlc")
+    for flag in ("--ctrl-c", None):
+        target = e2e.fresh_folder("target", "ctrlc")
+        started = os.path.join(target, "..", "ctrlc-started")
+        if os.path.exists(started):
+            os.remove(started)
+        arguments = ([flag] if flag else []) + [wine_path(started), wine_path(package),
+                                                "/T:" + wine_path(target),
+                                                "--break-wait=" + wine_path(started), "--exit=42"]
+        result = e2e.wine(bin_path("sendbreak.exe"), *arguments)
+        if flag is None and "GenerateConsoleCtrlEvent failed" in result.stdout:
+            print("    Ctrl+Break: this Wine cannot send it (%s)" % result.stdout.strip())
+            e2e.wine("taskkill", "/f", "/im", "ctrlc.exe", timeout=60)
+            e2e.wine("taskkill", "/f", "/im", PROGRAM, timeout=60)
+            continue
+        assert "event sent" in result.stdout, result.stdout + result.stderr
+        assert "exit code of the started program: 42" in result.stdout, result.stdout
+        assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+
+def test_sfxpack_create_console_and_inspect():
+    """--console takes launcher-console.exe and refuses launcher.exe; inspect shows each
+    package's subsystem in text and JSON."""
+    console = console_package("inspected")
+    sfxpack = bin_path("sfxpack.exe")
+    source = e2e.program_tree("refused", PROGRAM)
+    refused = os.path.join(e2e.fresh_folder("packages", "refused"), "refused.exe")
+    result = e2e.wine(sfxpack, "create", "--console", "--stub", wine_path(bin_path("launcher.exe")),
+                      "--out", wine_path(refused), wine_path(source))
+    assert result.returncode == 1 and "is a GUI image; give --stub launcher-console.exe" in \
+        result.stderr, result.stdout + result.stderr
+    assert os.listdir(os.path.dirname(refused)) == []
+    gui = e2e.silent_hello_package("inspected-gui")
+    for package, subsystem in ((console, "console"), (gui, "gui")):
+        report = e2e.wine(sfxpack, "inspect", "--json", wine_path(package))
+        assert '"subsystem": "%s"' % subsystem in report.stdout, report.stdout
+        text = e2e.wine(sfxpack, "inspect", wine_path(package))
+        assert "subsystem:            %s" % subsystem in text.stdout, text.stdout
+
+
+TESTS = [test_console_images, test_pipes_files_exit_code_and_nothing_left,
+         test_launcher_messages_on_standard_error,
+         test_ctrl_c_goes_to_the_program_and_the_launcher_cleans_up,
+         test_sfxpack_create_console_and_inspect]
+
+
+def main():
+    return e2e.main(TESTS, __doc__.splitlines()[0],
+                    ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
+                     "--artifacts", "--fixtures"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
