@@ -8,7 +8,8 @@ CConsoleView::CConsoleView(CConsoleLine& line, std::chrono::milliseconds graceFo
 
 void CConsoleView::ProgressTo(std::uint64_t bytesDone) {
     if (!progressWanted || totalBytes == 0) return;
-    const int percent = static_cast<int>(bytesDone >= totalBytes ? 100 : bytesDone * 100 / totalBytes);
+    const int percent =
+        static_cast<int>(bytesDone >= totalBytes ? 100 : bytesDone * 100 / totalBytes);
     if (percent == percentShown) return;
     percentShown = percent;
     line.ShowProgress(caption + ": " + std::to_string(percent) + "%");

@@ -27,7 +27,8 @@ TEST(ConsoleLineTest, MessagesAreSingleLinesAfterTheProgressLine) {
         std::string message, written;
     } cases[] = {
         {{}, "Data segment not found.", "Data segment not found.\n"},
-        {{}, "The package is damaged or cannot be read.\n\nsub\\a.txt: Crc mismatched\n",
+        {{},
+         "The package is damaged or cannot be read.\n\nsub\\a.txt: Crc mismatched\n",
          "The package is damaged or cannot be read. sub\\a.txt: Crc mismatched\n"},
         {{}, "\r\nfirst\r\nsecond", "first second\n"},
         {{"t: 5%", "t: 10%"}, "Zażółć 漢字", "\rt: 5%\rt: 10%\nZażółć 漢字\n"},
@@ -44,8 +45,8 @@ TEST(ConsoleLineTest, MessagesAreSingleLinesAfterTheProgressLine) {
 TEST(ConsoleLineTest, TheSameMessageTwiceInARowIsWrittenOnce) {
     Recorder recorder;
     CConsoleUserInterface ui(recorder.line);
-    for (const char* text : {"Data segment not found.", "Data segment not found.", "other",
-                             "Data segment not found."})
+    for (const char* text :
+         {"Data segment not found.", "Data segment not found.", "other", "Data segment not found."})
         EXPECT_EQ(ui.ShowMessageBox(text, "package", platform::kMessageBoxOk, nullptr),
                   platform::kResultOk);
     EXPECT_EQ(recorder.written, "Data segment not found.\nother\nData segment not found.\n");
@@ -62,8 +63,9 @@ TEST(ConsoleViewTest, ProgressLineMovesByWholePercentsAndEndsBeforeTheProgram) {
     view.Hide();
     view.Hide();
     progress.Advance(10);  // nothing more once the program is about to start
-    EXPECT_EQ(recorder.written, "\rSetup ż: 0%\rSetup ż: 1%\rSetup ż: 50%\rSetup ż: 99%"
-                                "\rSetup ż: 100%\n");
+    EXPECT_EQ(recorder.written,
+              "\rSetup ż: 0%\rSetup ż: 1%\rSetup ż: 50%\rSetup ż: 99%"
+              "\rSetup ż: 100%\n");
 }
 
 TEST(ConsoleViewTest, NoProgressWhenNotWantedOrNothingToExtract) {

@@ -22,8 +22,7 @@ void Write(DWORD which, const std::string& text) {
 std::string Utf8(const wchar_t* text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-    if (size > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
     return result;
 }
 
@@ -56,8 +55,8 @@ int main() {
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         CloseHandle(started);
         if (WaitForSingleObject(brokenEvent, 60000) != WAIT_OBJECT_0) return 101;
-        Write(STD_ERROR_HANDLE, receivedEvent == CTRL_BREAK_EVENT ? "got Ctrl+Break\n"
-                                                                  : "got Ctrl+C\n");
+        Write(STD_ERROR_HANDLE,
+              receivedEvent == CTRL_BREAK_EVENT ? "got Ctrl+Break\n" : "got Ctrl+C\n");
         return exitCode;
     }
     if (copyInput) {

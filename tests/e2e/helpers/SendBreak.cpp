@@ -1,9 +1,9 @@
 // End-to-end helper: starts a command line in a new process group of its own console, waits
 // until the file PATH exists (the program inside has started), sends the group Ctrl+Break and
 // waits for the started process. With --ctrl-c the command runs in our own group (a new group
-// ignores Ctrl+C) and the whole console gets Ctrl+C, which we ignore ourselves. Prints "exit code of the started
-// program: N", or why it could not; exit code 1 when something failed before the event was sent.
-// Usage: sendbreak [--ctrl-c] PATH COMMAND LINE...
+// ignores Ctrl+C) and the whole console gets Ctrl+C, which we ignore ourselves. Prints "exit code
+// of the started program: N", or why it could not; exit code 1 when something failed before the
+// event was sent. Usage: sendbreak [--ctrl-c] PATH COMMAND LINE...
 #include <windows.h>
 
 #include <cstdio>
