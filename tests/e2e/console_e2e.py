@@ -8,6 +8,7 @@ lines come on standard error; Ctrl+C reaches the program through the console (se
 are made by sfxpack.exe with --console; launcher_e2e's helpers do the rest.
 """
 import os
+import struct
 import subprocess
 import sys
 
@@ -41,6 +42,16 @@ def run_wine(package, *arguments, stdin=b"", stdout=subprocess.PIPE):
                              *arguments], env=e2e.ENV, input=stdin, stdout=stdout,
                             stderr=subprocess.PIPE, check=False)
     return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
+
+
+def local_header(package, name):
+    """The offset of the entry's local header: searched after the marker, since the launcher
+    image itself may hold the signature's bytes."""
+    at = package.index(e2e.MARKER, e2e.SEARCH_START)
+    while True:
+        at = package.index(b"PK\x03\x04", at + 1)
+        if package[at + 30:at + 30 + len(name)] == name:
+            return at
 
 
 def arguments_echoed(output):
@@ -97,17 +108,15 @@ def test_launcher_messages_on_standard_error():
     open(damaged, "wb").write(data[:central] + b"PK\x01\x03" + data[central + 4:])
     no_segment = os.path.join(folder, "nosegment.exe")
     open(no_segment, "wb").write(open(bin_path("launcher-console.exe"), "rb").read())
-    # the missing program: a package whose Run names a file, then made without it
-    source = e2e.program_tree("missing2", PROGRAM)
+    # a package whose Run names a file it does not hold (sfxpack refuses to make one)
+    source = e2e.program_tree("missing", PROGRAM)
     os.remove(os.path.join(source, "sub", PROGRAM))
-    open(os.path.join(source, "sub", "other.txt"), "w").close()
-    missing = os.path.join(folder, "missing.exe")
-    e2e.assemble(missing, e2e.config_block(run="sub\\" + PROGRAM, prog="1"),
-                 e2e.zip_folder(source, os.path.join(folder, "missing.zip")))
-    console_missing = os.path.join(folder, "console-missing.exe")
-    image = open(bin_path("launcher-console.exe"), "rb").read()
-    body = open(missing, "rb").read()
-    open(console_missing, "wb").write(image + body[body.index(e2e.MARKER, e2e.SEARCH_START):])
+    block = e2e.config_block(run="sub\\" + PROGRAM, prog="1")
+    console_missing = os.path.join(folder, "missing.exe")
+    open(console_missing, "wb").write(
+        open(bin_path("launcher-console.exe"), "rb").read() + e2e.MARKER +
+        struct.pack("<I", len(block)) + block +
+        e2e.zip_folder(source, os.path.join(folder, "missing.zip")))
     cases = [
         # package, launcher switches, lines on standard error, exit code
         (damaged, [], ["Damaged or not a zip file"], e2e.EXIT_FILE_CORRUPT),
@@ -118,26 +127,26 @@ def test_launcher_messages_on_standard_error():
          e2e.EXIT_FILE_CORRUPT),
         (console_missing, [], ["The program sub\\%s is not in the package." % PROGRAM], 2),
     ]
+    bad_entry = os.path.join(folder, "badentry.exe")
+    at = local_header(data, ("sub/" + PROGRAM).encode("ascii"))
+    name_length, extra_length = (int.from_bytes(data[at + 26 + 2 * i:at + 28 + 2 * i], "little")
+                                 for i in range(2))
+    middle = at + 30 + name_length + extra_length + 1000
+    open(bad_entry, "wb").write(data[:middle] + bytes(b ^ 0x55 for b in data[middle:middle + 64])
+                                + data[middle + 64:])
+    # a damaged entry (bytes inside the program's data flipped): the GUI's message in one line
+    cases.append((bad_entry, [], [DAMAGED_TEXT + " sub\\%s: " % PROGRAM], e2e.EXIT_FILE_CORRUPT))
     for path, switches, lines, wanted in cases:
         target = e2e.fresh_folder("target", "messages")
         result = e2e.wine(bin_path("exitcodeof.exe"), path, *switches, "/T:" + wine_path(target))
-        code = int(result.stdout.rsplit(": ", 1)[1])
-        assert code == wanted, (path, switches, code, result.stdout, result.stderr)
-        assert result.stderr.splitlines() == lines, (path, switches, result.stderr)
+        # exitcodeof's own line alone: the launcher writes nothing to standard output
+        assert result.stdout.splitlines() == ["exit code of the started program: %d" % wanted], \
+            (path, switches, result.stdout, result.stderr)
+        errors = result.stderr.splitlines()
+        assert len(errors) == len(lines) and all(
+            line == expected or (expected.endswith(": ") and line.startswith(expected))
+            for line, expected in zip(errors, lines)), (path, switches, result.stderr)
         assert e2e.leftovers(target) == [], (path, e2e.leftovers(target))
-    # a damaged entry: the GUI's message in one line
-    bad_entry = os.path.join(folder, "badentry.exe")
-    at = data.find(b"PK\x03\x04", e2e.SEARCH_START)
-    name_length, extra_length = (int.from_bytes(data[at + 26 + 2 * i:at + 28 + 2 * i], "little")
-                                 for i in range(2))
-    middle = at + 30 + name_length + extra_length + 40
-    open(bad_entry, "wb").write(data[:middle] + bytes(b ^ 0x55 for b in data[middle:middle + 64])
-                                + data[middle + 64:])
-    target = e2e.fresh_folder("target", "messages")
-    code, output, errors = run_wine(bad_entry, "/T:" + wine_path(target))
-    assert output == b"", output
-    assert len(errors.splitlines()) == 1 and errors.startswith(DAMAGED_TEXT + " "), errors
-    assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
 
 def test_ctrl_c_goes_to_the_program_and_the_launcher_cleans_up():
