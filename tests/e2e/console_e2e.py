@@ -24,8 +24,9 @@ def bin_path(name):
     return os.path.join(e2e.ARGS.bin, name)
 
 
-def console_package(name, run="sub\\" + PROGRAM, stub="launcher-console.exe", extra=()):
-    source = e2e.program_tree(name, PROGRAM)
+def console_package(name, program=PROGRAM, stub="launcher-console.exe", extra=()):
+    source = e2e.program_tree(name, program)
+    run = "sub\\" + program
     package = os.path.join(e2e.fresh_folder("packages", name), name + ".exe")
     command = ["create", "--console", "--stub", wine_path(bin_path(stub)), "--out",
                wine_path(package), "--run", run, "--title", "Console ż", "--encrypt", *extra,
@@ -74,27 +75,30 @@ def test_console_images():
 def test_pipes_files_exit_code_and_nothing_left():
     """Arguments (Unicode and quoted ones), standard input through a pipe, standard output through
     a pipe and into a file, the program's standard error, the exit code; /S and Prog 1 alike; no
-    progress line on a redirected standard error, nothing of the launcher on standard output."""
-    package = console_package("pipes")
+    progress line on a redirected standard error, nothing of the launcher on standard output.
+    (Wine hands a started program its parent's standard handles even when they are not passed, so
+    this cannot tell whether the launcher passes them; Windows does not.)"""
     stdin = "line one\r\nzażółć 漢字\n".encode("utf-8")
-    for mode in ([], ["/S"]):
-        target = e2e.fresh_folder("target", "pipes")
-        arguments = mode + ["/T:" + wine_path(target), "with space", "Zażółć 漢字", "--stdin",
-                            "--exit=7"]
-        code, output, errors = run_wine(package, *arguments, stdin=stdin)
-        assert code == 7, (mode, code, errors)
-        echoed = arguments_echoed(output)
-        assert echoed == arguments + ["SFXSOURCE:" + wine_path(package)], echoed
-        assert output.endswith(stdin), output
-        assert errors.splitlines() == ["program's standard error"], errors
-        assert e2e.leftovers(target) == [], e2e.leftovers(target)
+    for program in (PROGRAM,):
+        package = console_package("pipes-" + program[:-4], program)
+        for mode in ([], ["/S"]):
+            target = e2e.fresh_folder("target", "pipes")
+            arguments = mode + ["/T:" + wine_path(target), "with space", "Zażółć 漢字", "--stdin",
+                                "--exit=7"]
+            code, output, errors = run_wine(package, *arguments, stdin=stdin)
+            assert code == 7, (program, mode, code, errors)
+            echoed = arguments_echoed(output)
+            assert echoed == arguments + ["SFXSOURCE:" + wine_path(package)], (program, echoed)
+            assert output.endswith(stdin), (program, output)
+            assert errors.splitlines() == ["program's standard error"], (program, errors)
+            assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
-        out_file = os.path.join(target, "..", "pipes-out.txt")
-        with open(out_file, "wb") as handle:
-            code, _, errors = run_wine(package, *arguments, stdin=stdin, stdout=handle)
-        assert code == 7, (code, errors)
-        assert open(out_file, "rb").read() == output
-        assert e2e.leftovers(target) == [], e2e.leftovers(target)
+            out_file = os.path.join(target, "..", "pipes-out.txt")
+            with open(out_file, "wb") as handle:
+                code, _, errors = run_wine(package, *arguments, stdin=stdin, stdout=handle)
+            assert code == 7, (program, code, errors)
+            assert open(out_file, "rb").read() == output, program
+            assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
 
 def test_launcher_messages_on_standard_error():
