@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/AppStartup_win32.h"
+#include "app/console/SessionEndWindow_win32.h"
 #include "console/ConsoleLine.h"
 #include "console/ConsoleUserInterface.h"
 #include "console/ConsoleView.h"
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
     RestrictDllSearch();
     CConsoleLauncherApp app(NameOfModule(), platform::CommandLineArguments(argc, argv));
     const CConsoleControlScope controlScope;
+    CConsoleView& view = app.View();
+    const CSessionEndWindow sessionEndWindow(app.GetAppName(), view);
     const int exitCode = app.Run();
-    app.View().RunEnded();
+    view.RunEnded();
     return exitCode;
 }

@@ -79,8 +79,8 @@ if(WIN32 AND TARGET launcher_exe AND TARGET widehello AND TARGET sfxpack)
 endif()
 
 # Console packages (launcher-console.exe): standard handles through pipes and files, exit codes,
-# the launcher's own lines on standard error, Ctrl+Break sent to the console group, sfxpack
-# create --console and inspect; a prefix, work folder and display of their own.
+# the launcher's own lines on standard error, Ctrl+C sent to the console, the session's end,
+# sfxpack create --console and inspect; a prefix, work folder and display of their own.
 if(WIN32 AND TARGET launcher_console_exe AND TARGET launcher_exe AND TARGET hello
    AND TARGET sfxpack)
   add_executable(consoleprogram ${CMAKE_CURRENT_LIST_DIR}/helpers/ConsoleProgram.cpp)
@@ -97,5 +97,5 @@ if(WIN32 AND TARGET launcher_console_exe AND TARGET launcher_exe AND TARGET hell
             --fixtures ${SFX_FIXTURE_DIR_HOST})
   set_tests_properties(console_e2e PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED fixtures)
   add_custom_target(console_e2e_programs ALL DEPENDS launcher_console_exe launcher_exe hello
-                    sfxpack consoleprogram sendbreak exitcodeof)
+                    sfxpack consoleprogram sendbreak exitcodeof waitforrelease endsession)
 endif()
