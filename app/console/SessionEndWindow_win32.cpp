@@ -38,9 +38,9 @@ void CSessionEndWindow::RunWindow() {
     RegisterClassW(&windowClass);
     const std::u16string title = platform::Utf8ToUtf16(caption);
     // A top-level window (message-only windows get no session messages), never shown.
-    HWND window = CreateWindowExW(0, kWindowClass, reinterpret_cast<const wchar_t*>(title.c_str()),
-                                  WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
-                                  windowClass.hInstance, this);
+    HWND window =
+        CreateWindowExW(0, kWindowClass, reinterpret_cast<const wchar_t*>(title.c_str()),
+                        WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, this);
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // makes the thread's queue
     threadId = window ? GetCurrentThreadId() : 0;
