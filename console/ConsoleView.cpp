@@ -3,9 +3,6 @@
 
 #include <utility>
 
-CConsoleView::CConsoleView(CConsoleLine& line, std::chrono::milliseconds graceForProgram)
-    : line(line), grace(graceForProgram) {}
-
 void CConsoleView::ProgressTo(std::uint64_t bytesDone) {
     if (!progressWanted || totalBytes == 0) return;
     const int percent =
@@ -26,18 +23,14 @@ void CConsoleView::SetSessionEndCleanup(std::function<void()> cleanup) {
 }
 
 void CConsoleView::RunEnded() {
-    {
-        std::lock_guard<std::mutex> lock(endMutex);
-        runEnded = true;
-    }
-    runEndChanged.notify_all();
+    std::lock_guard<std::mutex> lock(endMutex);
+    runEnded = true;
 }
 
 void CConsoleView::OnConsoleEnd() {
-    std::unique_lock<std::mutex> lock(endMutex);
-    if (runEndChanged.wait_for(lock, grace, [this] { return runEnded; })) return;
+    std::lock_guard<std::mutex> lock(endMutex);
     // Under the lock: the run, should its program end now, starts its own clean-up after this one.
-    if (endCleanup) std::exchange(endCleanup, {})();
+    if (!runEnded && endCleanup) std::exchange(endCleanup, {})();
 }
 
 bool CConsoleProgress::OnProgress(std::uint32_t bytes) {

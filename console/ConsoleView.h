@@ -2,8 +2,6 @@
 // given the launcher's console and standard handles, and the console's end.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -15,9 +13,7 @@
 
 class CConsoleView : public IRunView {
 public:
-    // graceForProgram: how long the console's end waits for the run to end by itself before it
-    // deletes what it can.
-    CConsoleView(CConsoleLine& line, std::chrono::milliseconds graceForProgram);
+    explicit CConsoleView(CConsoleLine& line) : line(line) {}
 
     // Whether the extraction's progress is shown (Prog 1, no "/S", standard error a console).
     void ShowProgress(bool on) { progressWanted = on; }
@@ -36,8 +32,8 @@ public:
     // The run is over, its own clean-up done.
     void RunEnded();
     // On the system's thread when the console is closed or the session ends, shortly before the
-    // system ends this process: the program got the same event, so the run is given the grace to
-    // end and clean up by itself; after it, what the run holds is deleted as far as it can be.
+    // system ends this process (after the caller gave the run its grace to end by itself): the
+    // session-end clean-up the run registered runs, unless the run has ended.
     void OnConsoleEnd();
 
 private:
@@ -47,9 +43,7 @@ private:
     std::uint64_t totalBytes = 0;
     int percentShown = -1;
 
-    const std::chrono::milliseconds grace;
     std::mutex endMutex;  // the console's end comes on a thread of its own
-    std::condition_variable runEndChanged;
     std::function<void()> endCleanup;
     bool runEnded = false;
 };

@@ -2,8 +2,6 @@
 // in the launcher's own console, with the launcher's standard handles.
 #include <windows.h>
 
-#include <chrono>
-
 #include "app/AppStartup_win32.h"
 #include "app/console/SessionEndWindow_win32.h"
 #include "console/ConsoleLine.h"
@@ -13,12 +11,13 @@
 #include "launcher/SFEFileExtractor.h"
 #include "platform/CommandLine.h"
 #include "platform/StandardError.h"
+#include "platform/win32/Handles.h"
 
 namespace {
 
 // The system ends a process about 5 s after the console's close, log-off or shut-down event; the
 // program gets most of it to end, the clean-up the rest.
-constexpr std::chrono::milliseconds kGraceForProgram{3000};
+constexpr DWORD kGraceForProgramMs = 3000;
 
 class CConsoleLauncherApp : public CLauncherApp {
 public:
@@ -27,7 +26,16 @@ public:
         SetUserInterface(&userInterface);
     }
 
-    CConsoleView& View() { return view; }
+    // On the system's thread when the console is closed or the session ends: the program got the
+    // same event, so the run is given the grace to end and clean up by itself first.
+    void OnConsoleEnd() {
+        WaitForSingleObject(runEnded.get(), kGraceForProgramMs);
+        view.OnConsoleEnd();
+    }
+    void OnRunEnded() {
+        view.RunEnded();
+        SetEvent(runEnded.get());
+    }
 
 protected:
     int RunWithPopup() override {
@@ -44,15 +52,19 @@ protected:
 private:
     CConsoleLine line{platform::WriteStandardError};
     CConsoleUserInterface userInterface{line};
-    CConsoleView view{line, kGraceForProgram};
+    CConsoleView view{line};
+    platform::NullKernelHandle runEnded{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 // Ctrl+C and Ctrl+Break reach every process of the console group, the program included: the
 // launcher stays and cleans up after the program has ended.
-BOOL WINAPI OnConsoleControl(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+void OnConsoleEnd() {
     if (auto* app = dynamic_cast<CConsoleLauncherApp*>(CApplication::Current()))
-        app->View().OnConsoleEnd();
+        app->OnConsoleEnd();
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) OnConsoleEnd();
     return TRUE;
 }
 
@@ -71,9 +83,8 @@ int main(int argc, char** argv) {
     RestrictDllSearch();
     CConsoleLauncherApp app(NameOfModule(), platform::CommandLineArguments(argc, argv));
     const CConsoleControlScope controlScope;
-    CConsoleView& view = app.View();
-    const CSessionEndWindow sessionEndWindow(app.GetAppName(), view);
+    const CSessionEndWindow sessionEndWindow(app.GetAppName(), &OnConsoleEnd);
     const int exitCode = app.Run();
-    view.RunEnded();
+    app.OnRunEnded();
     return exitCode;
 }

@@ -9,8 +9,8 @@ constexpr wchar_t kWindowClass[] = L"SfxConsoleSessionEnd";
 
 }  // namespace
 
-CSessionEndWindow::CSessionEndWindow(const std::string& caption_, CConsoleView& view_)
-    : view(view_), caption(caption_) {
+CSessionEndWindow::CSessionEndWindow(const std::string& caption_, void (*onSessionEnd_)())
+    : onSessionEnd(onSessionEnd_), caption(caption_) {
     created.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!created) return;
     // A Win32 thread rather than std::thread: the image's size is bounded.
@@ -63,7 +63,7 @@ LRESULT CALLBACK CSessionEndWindow::WindowProcedure(HWND window, UINT message, W
             return TRUE;
         case WM_ENDSESSION:
             // The Restart Manager closing this application is no end of the session.
-            if (wParam && !(lParam & ENDSESSION_CLOSEAPP) && self) self->view.OnConsoleEnd();
+            if (wParam && !(lParam & ENDSESSION_CLOSEAPP) && self) self->onSessionEnd();
             return 0;
         default:
             return DefWindowProcW(window, message, wParam, lParam);

@@ -2,7 +2,6 @@
 // messages, and what the console's end deletes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,6 @@
 #include "console/ConsoleView.h"
 
 namespace {
-
-constexpr std::chrono::milliseconds kNoGrace{0};
 
 struct Recorder {
     std::string written;
@@ -54,7 +51,7 @@ TEST(ConsoleLineTest, TheSameMessageTwiceInARowIsWrittenOnce) {
 
 TEST(ConsoleViewTest, ProgressLineMovesByWholePercentsAndEndsBeforeTheProgram) {
     Recorder recorder;
-    CConsoleView view(recorder.line, kNoGrace);
+    CConsoleView view(recorder.line);
     view.ShowProgress(true);
     view.SetCaption("Setup ż");
     view.SetProgressRange(1000);
@@ -71,7 +68,7 @@ TEST(ConsoleViewTest, ProgressLineMovesByWholePercentsAndEndsBeforeTheProgram) {
 TEST(ConsoleViewTest, NoProgressWhenNotWantedOrNothingToExtract) {
     for (const bool wanted : {false, true}) {
         Recorder recorder;
-        CConsoleView view(recorder.line, kNoGrace);
+        CConsoleView view(recorder.line);
         view.ShowProgress(wanted);
         view.SetCaption("t");
         view.SetProgressRange(wanted ? 0 : 100);
@@ -84,7 +81,7 @@ TEST(ConsoleViewTest, NoProgressWhenNotWantedOrNothingToExtract) {
 
 TEST(ConsoleViewTest, ReportsFailuresAndPassesStandardHandlesWithoutAWindow) {
     Recorder recorder;
-    const CConsoleView view(recorder.line, kNoGrace);
+    const CConsoleView view(recorder.line);
     EXPECT_TRUE(view.ReportsFailures());
     EXPECT_TRUE(view.PassesStandardHandles());
     EXPECT_EQ(view.MessageOwner(), nullptr);
@@ -104,7 +101,7 @@ TEST(ConsoleViewTest, ConsoleEndDeletesOnlyWhatARunStillHolds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Recorder recorder;
-        CConsoleView view(recorder.line, kNoGrace);
+        CConsoleView view(recorder.line);
         int cleanups = 0;
         if (c.registered) view.SetSessionEndCleanup([&cleanups] { ++cleanups; });
         if (c.unregistered) view.SetSessionEndCleanup({});

@@ -179,28 +179,33 @@ def test_ctrl_c_goes_to_the_program_and_the_launcher_cleans_up():
         assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
 
-def test_end_of_session_cleans_up_while_the_program_runs():
-    """The console image's hidden window (captioned with the package's name) gets
-    WM_QUERYENDSESSION and WM_ENDSESSION, as at log-off: it answers yes and, the program still
-    running after the grace, deletes what it can; what stays (the running program's image) keeps
-    its lock for the next run, which removes it once the program has gone."""
-    target = e2e.fresh_folder("target", "sessionend")
-    signals = e2e.fresh_folder("signals", "sessionend")
+def start_waiting(name):
+    """A console package of waitforrelease, started and waiting to be released."""
+    target = e2e.fresh_folder("target", name)
+    signals = e2e.fresh_folder("signals", name)
     paths = {key: os.path.join(signals, key) for key in ("started", "release")}
-    package = console_package("sessionend", "waitforrelease.exe")
+    package = console_package(name, "waitforrelease.exe")
     launch = e2e.Launch(package, "/T:" + wine_path(target),
                         *("--%s=%s" % (key, wine_path(path)) for key, path in paths.items()))
+    e2e.wait_until("the program to start", lambda: os.path.exists(paths["started"]),
+                   timeout=e2e.RUN_TIMEOUT)
+    return launch, target, paths
+
+
+def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
+    """The console image's hidden window (captioned with the package's name) gets
+    WM_QUERYENDSESSION and WM_ENDSESSION, as at log-off, and answers yes; the program still runs
+    after the grace, so none of its files is deleted: the folder only gets its lock back unheld,
+    and the next run removes it once the program has ended. The Restart Manager closing
+    applications ends no session: the launcher waits on and ends with the program's code."""
+    launch, target, paths = start_waiting("sessionend")
     try:
-        e2e.wait_until("the program to start", lambda: os.path.exists(paths["started"]),
-                       timeout=e2e.RUN_TIMEOUT)
         answer = e2e.wine(bin_path("endsession.exe"), "sessionend", timeout=60)
         assert answer.returncode == 0, "no window found: " + answer.stdout + answer.stderr
         assert "query answer: 1" in answer.stdout, answer.stdout
         folder = os.path.join(target, "vq_ext_temp_0")
-        left = sorted(os.listdir(folder)) if os.path.exists(folder) else []
-        assert "readme.txt" not in left, left
-        assert left == [] or "~vqrun.lck" in left, left
-        print("    left by the session-end clean-up: %s" % left)
+        assert sorted(os.listdir(folder)) == sorted(["~vqrun.lck", "readme.txt", "sub"]), \
+            os.listdir(folder)
         e2e.wine("taskkill", "/f", "/im", "sessionend.exe", timeout=60)
         e2e.wait_until("the launcher to go", lambda: not launch.running())
     finally:
@@ -209,6 +214,18 @@ def test_end_of_session_cleans_up_while_the_program_runs():
     time.sleep(1)  # the released program ends on its own
     later = e2e.silent_hello_package("after-sessionend")
     assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").wait() == 5
+    assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+    launch, target, paths = start_waiting("closeapp")
+    try:
+        answer = e2e.wine(bin_path("endsession.exe"), "closeapp", "closeapp", timeout=60)
+        assert answer.returncode == 0, "no window found: " + answer.stdout + answer.stderr
+        assert launch.running()
+        open(paths["release"], "w").close()
+        assert launch.wait() == 0
+    finally:
+        open(paths["release"], "w").close()
+        launch.kill()
     assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
 
@@ -235,7 +252,7 @@ def test_sfxpack_create_console_and_inspect():
 TESTS = [test_console_images, test_pipes_files_exit_code_and_nothing_left,
          test_launcher_messages_on_standard_error,
          test_ctrl_c_goes_to_the_program_and_the_launcher_cleans_up,
-         test_end_of_session_cleans_up_while_the_program_runs,
+         test_end_of_session_leaves_a_running_programs_files_to_the_next_run,
          test_sfxpack_create_console_and_inspect]
 
 
