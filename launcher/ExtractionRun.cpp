@@ -58,6 +58,8 @@ platform::WindowHandle CSFEFileExtractor::MessageOwner() const {
     return view ? view->MessageOwner() : nullptr;
 }
 
+bool CSFEFileExtractor::ReportsFailures() const { return view && view->ReportsFailures(); }
+
 std::string CSFEFileExtractor::MakeExtractionFolderName() {
     CWaitCursor waitCursor;
     const std::string base =
@@ -137,8 +139,13 @@ int CSFEFileExtractor::Run() {
             // While the program runs its files are its own: a session that ends then only lets
             // go of the lock, and a later run removes the folder once nothing uses it.
             if (view) view->SetSessionEndCleanup([&lock] { lock.Release(); });
-            programExit = RunProgram(programPath, argumentText, folder, true, 0, scope, &lock);
+            const platform::StandardHandles handles = view && view->PassesStandardHandles()
+                                                          ? platform::StandardHandles::passedOn
+                                                          : platform::StandardHandles::notPassed;
+            programExit =
+                RunProgram(programPath, argumentText, folder, true, 0, scope, &lock, handles);
         } else {
+            if (ReportsFailures()) AppMessageBox(ProgramNotFoundMessage(settings.run));
             failWith(kExitProgramNotFound);
         }
     }
@@ -183,7 +190,8 @@ int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& s
             // A stop the user asked for is a cancel, not a damaged package.
             if (*cancelFlag != 0) return 0;
             // A damaged package is not run in part: the first failed entry ends the extraction.
-            if (MessageOwner()) AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
+            if (ReportsFailures())
+                AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
             return ExitCodeOfEntryFailure(failure);
         }
     }

@@ -39,7 +39,7 @@ bool CLauncherApp::StartUp() {
     CSFEFileExtractor driver;
     PrepareDriver(driver);
     if (!silent) silent = driver.IsProgressHidden() ? 1 : 0;
-    exitCode = silent ? driver.ExtractAndRun() : RunWithPopup();
+    exitCode = silent ? RunSilently(driver) : RunWithPopup();
     return false;
 }
 
@@ -53,6 +53,8 @@ int CLauncherApp::RunWithPopup() {
     PrepareDriver(driver);
     return driver.ExtractAndRun();
 }
+
+int CLauncherApp::RunSilently(CSFEFileExtractor& driver) { return driver.ExtractAndRun(); }
 
 int CLauncherApp::RunWithView(IRunView& view, CZipActionCallback& progress, int& cancelFlag) {
     CSFEFileExtractor driver;

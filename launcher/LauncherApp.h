@@ -40,6 +40,8 @@ protected:
     // Shows the progress popup modally; the popup performs the run. Without a window system
     // the run goes on silently. Returns the run's exit code.
     virtual int RunWithPopup();
+    // The run without progress ("/S" or Prog 0) on the driver start-up made.
+    virtual int RunSilently(CSFEFileExtractor& driver);
 
 private:
     // Hands the driver what this launcher was started with.

@@ -67,4 +67,6 @@ private:
                        const std::string& folder);
     // The owner of a message box of the run: the view's window, or none.
     platform::WindowHandle MessageOwner() const;
+    // Whether the view tells the user why the run failed (a silent run only exits with a code).
+    bool ReportsFailures() const;
 };

@@ -2,6 +2,7 @@
 // extracted, what is started, what is said, and that nothing of the extraction folder is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,20 @@ public:
 
 using testsupport::CorePath;
 
+// A view without a window, as a console's is; it may or may not tell the user why a run failed.
+class WindowlessView : public IRunView {
+public:
+    explicit WindowlessView(bool reports) : reports(reports) {}
+    void SetCaption(const std::string&) override {}
+    void SetProgressRange(std::uint64_t) override {}
+    void Hide() override {}
+    platform::WindowHandle MessageOwner() const override { return nullptr; }
+    bool ReportsFailures() const override { return reports; }
+
+private:
+    bool reports;
+};
+
 // A package whose data segment starts where the search does.
 std::string Package(const std::string& block, const std::string& archive) {
     return PackageBytes(100000, static_cast<std::uint32_t>(block.size()), block, archive);
@@ -87,6 +102,7 @@ protected:
         CSFEFileExtractor driver(packagePath);
         Prepare(driver);
         driver.callback = &callback;
+        driver.view = view;
         if (cancelFlagSet) driver.cancelFlag = &cancelFlag;
         exitCode = driver.ExtractAndRun();
     }
@@ -115,6 +131,7 @@ protected:
     RecordingCallback callback;
     int cancelFlag = 0;
     bool cancelFlagSet = false;
+    IRunView* view = nullptr;
     int exitCode = -1;
 };
 
@@ -192,6 +209,55 @@ TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysSoThroughTheExitCode
         EXPECT_TRUE(app.ui.shown.empty());
         ExpectNothingLeft();
     }
+}
+
+TEST_F(ExtractionRunTest, AViewThatReportsFailuresIsToldWhyNothingWasStarted) {
+    const struct {
+        const char* children;
+        const char* archive;
+        bool reports;
+        std::string message;  // the first line; empty for none
+        std::vector<int> exitCodes;
+    } cases[] = {
+        {"<Run>docs\\nothere.exe</Run>\r\n",
+         "infozip-plain.zip",
+         true,
+         "The program docs\\nothere.exe is not in the package.",
+         {kExitProgramNotFound}},
+        {"<Run>docs\\nothere.exe</Run>\r\n",
+         "infozip-plain.zip",
+         false,
+         "",
+         {kExitProgramNotFound}},
+        // No pid: the first entry fails (its check byte or, one time in 256, its CRC).
+        {"<Run>setup.exe</Run>\r\n<UsePW>1</UsePW>\r\n",
+         "infozip-protected.zip",
+         true,
+         "The package is damaged or cannot be read.",
+         {kExitInvalidPassword, kExitFileCorrupt}},
+        {"<Run>setup.exe</Run>\r\n<UsePW>1</UsePW>\r\n",
+         "infozip-protected.zip",
+         false,
+         "",
+         {kExitInvalidPassword, kExitFileCorrupt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.children) + (c.reports ? " reported" : " not reported"));
+        WindowlessView windowless(c.reports);
+        view = &windowless;
+        app.ui.shown.clear();
+        RunPackage(Block(c.children), FixtureArchive(c.archive));
+        EXPECT_NE(std::find(c.exitCodes.begin(), c.exitCodes.end(), exitCode), c.exitCodes.end())
+            << exitCode;
+        if (c.message.empty()) {
+            EXPECT_TRUE(app.ui.shown.empty());
+        } else {
+            ASSERT_EQ(app.ui.shown.size(), 1u);
+            EXPECT_EQ(app.ui.shown[0].text.substr(0, app.ui.shown[0].text.find('\n')), c.message);
+        }
+        ExpectNothingLeft();
+    }
+    view = nullptr;
 }
 
 TEST_F(ExtractionRunTest, ProgramGetsArgumentsQuotedWhereNeededSourceLastAndItsExitCodeIsKept) {

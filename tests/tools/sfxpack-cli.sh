@@ -69,9 +69,10 @@ d = json.load(open(sys.argv[1]))
 assert set(d) == {'marker_offset', 'block_length', 'config', 'well_formed', 'error', 'title',
                   'caption', 'run', 'prog', 'popup', 'use_pw', 'pid', 'password',
                   'bytes_before_archive', 'archive_error', 'entries', 'icon_sizes',
-                  'version_info', 'execution_level', 'wait'}, sorted(d)
-# the fixture's stub is no PE image: no resources to show
+                  'version_info', 'execution_level', 'wait', 'subsystem'}, sorted(d)
+# the fixture's stub is no PE image: no resources and no subsystem to show
 assert d['icon_sizes'] == [] and d['version_info'] == {} and d['execution_level'] is None
+assert d['subsystem'] is None
 assert d['marker_offset'] == 100000 and d['well_formed'] and d['use_pw'] == 1
 assert re.fullmatch(r'[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}', d['pid']), d['pid']
 assert d['password'] == hashlib.md5(d['pid'].encode()).hexdigest()
@@ -169,6 +170,7 @@ done <<EOF2
 2|needs --stub|"$src"
 2|one too many|--stub "$fixtures/stub-small.exe" "$src" "$src"
 2|does not know the option|--stub "$fixtures/stub-small.exe" --bogus "$src"
+1|--console needs a console launcher image|--stub "$fixtures/stub-small.exe" --console "$src"
 EOF2
 
 # --- misuse of the command line

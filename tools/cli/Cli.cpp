@@ -24,8 +24,10 @@ const char kUsage[] =
     "\n"
     "  sfxpack create --stub LAUNCHER.exe --out PACKAGE.exe [--run PATH] [--title TEXT]\n"
     "                 [--prog N] [--pid ID | --new-pid] [--encrypt] [--icon FILE.ico]\n"
-    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] SOURCE_DIR\n"
-    "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe.\n"
+    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--console]\n"
+    "                 SOURCE_DIR\n"
+    "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe: launcher.exe for a\n"
+    "      GUI package, launcher-console.exe for a console package.\n"
     "        --run PATH   program to start after extraction, relative to SOURCE_DIR\n"
     "        --title TEXT caption of the progress popup\n"
     "        --prog N     0 hides the progress popup (default 1)\n"
@@ -42,10 +44,14 @@ const char kUsage[] =
     "        --admin      the package asks for administrator rights when it starts\n"
     "        --wait-all   the launcher waits for the program and every process it starts\n"
     "                     before it deletes the extracted files\n"
+    "        --console    a console package: --stub must be a console launcher image\n"
+    "                     (launcher-console.exe); the program shares the caller's console\n"
+    "                     and standard handles\n"
     "                     Sign the package after packing; change nothing after signing.\n"
     "  sfxpack inspect PACKAGE.exe [--json]\n"
     "      Shows the data segment, the configuration as the launcher reads it, every entry, and\n"
-    "      the launcher image's icon sizes, version strings and execution level.\n"
+    "      the launcher image's subsystem (gui or console), icon sizes, version strings and\n"
+    "      execution level.\n"
     "  sfxpack verify PACKAGE.exe\n"
     "      Reads every entry as the launcher does, writing nothing; exit code 0 when all pass.\n"
     "  sfxpack extract PACKAGE.exe DIR\n"
@@ -87,6 +93,8 @@ CreateOptions ParseCreate(Arguments& arguments) {
                 throw CUsageException("--version-info needs KEY=VALUE, not \"" + pair + "\"");
             options.resources.versionStrings.emplace_back(pair.substr(0, equals),
                                                           pair.substr(equals + 1));
+        } else if (argument == "--console") {
+            options.console = true;
         } else if (argument == "--wait-all") {
             options.waitForAll = true;
         } else if (argument == "--admin") {

@@ -18,6 +18,7 @@
 #include "tools/pack/PackageId.h"
 #include "tools/pack/Password.h"
 #include "tools/pack/SourceTree.h"
+#include "tools/pe/PeSubsystem.h"
 
 namespace sfxpack {
 
@@ -105,6 +106,7 @@ private:
 
 CreateResult CreatePackage(const CreateOptions& options) {
     std::string image = ReadStub(options.stubPath);
+    if (options.console) RequireConsoleStub(image, options.stubPath);
     if (options.resources.Any()) {
         image = ApplyResourceChanges(image, options.stubPath, options.resources);
         CheckStubSize(options.stubPath + " with the changed resources", image.size());

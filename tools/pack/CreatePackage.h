@@ -19,6 +19,7 @@ struct CreateOptions {
     bool newPid = false;
     bool encrypt = false;
     bool waitForAll = false;
+    bool console = false;       // the stub must be a console launcher image
     ResourceChanges resources;  // icon, version information, execution level
 };
 
