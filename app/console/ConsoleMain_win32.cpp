@@ -1,5 +1,7 @@
 // The console launcher's entry point: the run with its lines on standard error and the program
 // in the launcher's own console, with the launcher's standard handles.
+#include <string>
+
 #include <windows.h>
 
 #include "app/AppStartup_win32.h"
@@ -81,9 +83,10 @@ public:
 
 int main(int argc, char** argv) {
     RestrictDllSearch();
-    CConsoleLauncherApp app(NameOfModule(), platform::CommandLineArguments(argc, argv));
+    const std::string appName = NameOfModule();
+    CConsoleLauncherApp app(appName, platform::CommandLineArguments(argc, argv));
     const CConsoleControlScope controlScope;
-    const CSessionEndWindow sessionEndWindow(app.GetAppName(), &OnConsoleEnd);
+    const CSessionEndWindow sessionEndWindow(appName, &OnConsoleEnd);
     const int exitCode = app.Run();
     app.OnRunEnded();
     return exitCode;
