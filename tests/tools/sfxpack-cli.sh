@@ -97,7 +97,7 @@ diff -r "$src" "$work/extracted" > /dev/null || fail "extracted protected packag
 expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/pid.exe" --pid 'my id' "$src"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['pid']=='my id' and d['use_pw']==0 and not any(e['encrypted'] for e in d['entries'])" || fail "--pid without --encrypt"
 # --wait-all writes Wait "all", which inspect shows; without it the key is absent (null)
-expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/waitall.exe" --run bin/setup.exe --wait-all "$src"
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/waitall.exe" --run bin/setup.exe --wait-all "$src"
 "$sfxpack" inspect "$work/waitall.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait']=='all' and '<Wait>all</Wait>' in d['config'], d" || fail "--wait-all"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait'] is None and 'Wait' not in d['config'], d" || fail "no Wait without --wait-all"
 "$sfxpack" inspect "$work/waitall.exe" | grep -q "Wait    all" || fail "inspect text shows Wait"
@@ -110,7 +110,7 @@ printf 'cjk\n' > "$usrc/漢字 フォルダ/データ.txt"
 printf 'emoji\n' > "$usrc/🎉 party.txt"
 printf 'ascii\n' > "$usrc/plain.txt"
 utitle='Zażółć gęślą jaźń 漢字 🎉'
-expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/unicode.exe" \
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/unicode.exe" \
   --run 'Программа/uruchom ąę.exe' --title "$utitle" --encrypt "$usrc"
 expect_rc 0 "$sfxpack" verify "$work/unicode.exe"
 expect_rc 0 "$sfxpack" extract "$work/unicode.exe" "$work/unicode-out"
@@ -167,11 +167,49 @@ done <<EOF2
 1|No such file|--stub "$work/nostub.exe" "$src"
 2|not both|--stub "$fixtures/stub-small.exe" --pid A --new-pid "$src"
 2|whole number|--stub "$fixtures/stub-small.exe" --prog 1x "$src"
-2|needs --stub|"$src"
+2|needs the SOURCE_DIR|--stub "$fixtures/stub-small.exe"
+2|--stub needs a file name|--stub "" "$src"
+1|cannot read Wait for all processes (--wait-all).*without a version declaration|--stub "$fixtures/stub-small.exe" --run bin/setup.exe --wait-all "$src"
+1|cannot read UTF-8 entry names|--stub "$fixtures/stub-small.exe" "$usrc"
+1|cannot read a UTF-8 Title or Run|--stub "$fixtures/stub-small.exe" --title 'Zażółć' "$src"
+1|cannot read a UTF-8 Title or Run|--stub "$fixtures/stub-names-only.exe" --run 'Программа/uruchom ąę.exe' "$usrc"
+1|cannot read Wait.*sfx-launcher 0.9.0 (reads utf8-names)|--stub "$fixtures/stub-names-only.exe" --wait-all "$usrc"
 2|one too many|--stub "$fixtures/stub-small.exe" "$src" "$src"
 2|does not know the option|--stub "$fixtures/stub-small.exe" --bogus "$src"
 1|--console needs a console launcher image|--stub "$fixtures/stub-small.exe" --console "$src"
 EOF2
+
+# --- without --stub: the launcher image beside sfxpack (an unpacked release) or in
+# ../share/sfx-launcher (an installed one); --version names it and what it reads
+mkdir -p "$work/unpacked" "$work/prefix/bin" "$work/prefix/share/sfx-launcher" "$work/bare"
+cp "$sfxpack" "$work/unpacked/sfxpack" && cp "$sfxpack" "$work/prefix/bin/sfxpack" && cp "$sfxpack" "$work/bare/sfxpack"
+cp "$fixtures/stub-current.exe" "$work/unpacked/launcher.exe"
+cp "$fixtures/stub-current.exe" "$work/prefix/share/sfx-launcher/launcher.exe"
+for found in "$work/unpacked/launcher.exe|$work/unpacked/sfxpack" "$work/prefix/share/sfx-launcher/launcher.exe|$work/prefix/bin/sfxpack"; do
+  image=${found%%|*} tool=${found#*|}
+  rm -f "$work/found.exe"
+  expect_rc 0 "$tool" create --out "$work/found.exe" --run 'Программа/uruchom ąę.exe' "$usrc"
+  cmp -s -n "$(stat -c %s "$image")" "$image" "$work/found.exe" || fail "$tool did not pack $image"
+  expect_rc 0 "$tool" --version
+  grep -qE '^sfxpack [0-9]+\.[0-9]+\.[0-9]+ \(commit ([0-9a-f]{40}|unknown)\)$' "$work/out" || fail "--version: $(cat "$work/out")"
+  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
+done
+expect_rc 1 "$work/bare/sfxpack" create --out "$work/bare.exe" "$src"
+grep -qF "no launcher image launcher.exe beside sfxpack (searched $work/bare/, $work/share/sfx-launcher/" "$work/out" || fail "no image: $(cat "$work/out")"
+expect_rc 0 "$work/bare/sfxpack" --version
+grep -q "packs nothing without --stub" "$work/out" || fail "--version without an image: $(cat "$work/out")"
+
+# --- the same tree (contents and times, here a copy elsewhere) and the same pid give the same
+# package, encrypted or not, byte for byte
+cp -a "$usrc" "$work/unicode-copy"
+for options in "--pid fixed-id --encrypt" "--pid fixed-id"; do
+  # shellcheck disable=SC2086 # the options are split on purpose
+  "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/again1.exe" --title 'Zażółć' $options "$usrc" > /dev/null &&
+  "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/again2.exe" --title 'Zażółć' $options "$work/unicode-copy" > /dev/null ||
+    fail "create $options for the reproducibility check"
+  cmp "$work/again1.exe" "$work/again2.exe" || fail "create $options twice gave different packages"
+done
+expect_rc 0 "$sfxpack" verify "$work/again1.exe"
 
 # --- misuse of the command line
 expect_rc 0 "$sfxpack" --help

@@ -9,11 +9,8 @@
 #include "tools/cli/ExtractCommand.h"
 #include "tools/cli/InspectCommand.h"
 #include "tools/cli/VerifyCommand.h"
+#include "tools/cli/VersionReport.h"
 #include "tools/pack/CreatePackage.h"
-
-#ifndef SFXPACK_VERSION
-#define SFXPACK_VERSION "0"
-#endif
 
 namespace sfxpack {
 
@@ -22,12 +19,20 @@ namespace {
 const char kUsage[] =
     "usage: sfxpack COMMAND ...\n"
     "\n"
-    "  sfxpack create --stub LAUNCHER.exe --out PACKAGE.exe [--run PATH] [--title TEXT]\n"
+    "  sfxpack create --out PACKAGE.exe [--run PATH] [--title TEXT] [--stub LAUNCHER.exe]\n"
     "                 [--prog N] [--pid ID | --new-pid] [--encrypt] [--icon FILE.ico]\n"
-    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--console]\n"
-    "                 SOURCE_DIR\n"
-    "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe: launcher.exe for a\n"
-    "      GUI package, launcher-console.exe for a console package.\n"
+    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--console]
+    "
+    "                 SOURCE_DIR
+    "
+    "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe: launcher.exe for a
+    "
+    "      GUI package, launcher-console.exe for a console package.
+    "
+    "        --stub LAUNCHER.exe  another launcher image than the one that came with sfxpack
+    "
+    "                     (see sfxpack --version); one too old for the package is refused
+    "
     "        --run PATH   program to start after extraction, relative to SOURCE_DIR\n"
     "        --title TEXT caption of the progress popup\n"
     "        --prog N     0 hides the progress popup (default 1)\n"
@@ -63,12 +68,12 @@ const char kUsage[] =
 
 CreateOptions ParseCreate(Arguments& arguments) {
     CreateOptions options;
-    bool haveStub = false, haveOut = false, haveSource = false;
+    bool haveOut = false, haveSource = false;
     while (!arguments.Done()) {
         std::string argument = arguments.Take();
         if (argument == "--stub") {
             options.stubPath = arguments.TakeValue(argument);
-            haveStub = true;
+            if (options.stubPath.empty()) throw CUsageException("--stub needs a file name");
         } else if (argument == "--out") {
             options.outPath = arguments.TakeValue(argument);
             haveOut = true;
@@ -109,7 +114,6 @@ CreateOptions ParseCreate(Arguments& arguments) {
             haveSource = true;
         }
     }
-    if (!haveStub) throw CUsageException("create needs --stub LAUNCHER.exe");
     if (!haveOut) throw CUsageException("create needs --out PACKAGE.exe");
     if (!haveSource) throw CUsageException("create needs the SOURCE_DIR to pack");
     if (options.outPath.empty()) throw CUsageException("--out needs a file name");
@@ -165,7 +169,7 @@ int Dispatch(Arguments& arguments) {
         return kExitSuccess;
     }
     if (command == "--version") {
-        std::printf("sfxpack %s\n", SFXPACK_VERSION);
+        std::fputs(VersionReport().c_str(), stdout);
         return kExitSuccess;
     }
     if (command == "create") {

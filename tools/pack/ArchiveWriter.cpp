@@ -208,7 +208,10 @@ void ArchiveWriter::EncryptInPlace(std::uint64_t headerStart, std::uint64_t data
                                    const CentralRecord& record) {
     ZipEncryptor encryptor(password);
     unsigned char header[kEncryptionHeaderSize];
-    encryptor.MakeHeader(record.crc32, header);
+    encryptor.MakeHeader(record.name + '\0' + std::to_string(record.crc32) + ' ' +
+                             std::to_string(record.uncompressedBytes) + ' ' +
+                             std::to_string(dataBytes),
+                         record.crc32, header);
     output.Seek(static_cast<std::int64_t>(headerStart), CFile::begin);
     output.Write(header, sizeof header);
     std::uint64_t position = headerStart + sizeof header;

@@ -15,9 +15,11 @@
 #include "tools/common/ToolException.h"
 #include "tools/pack/ArchiveWriter.h"
 #include "tools/pack/ConfigBlock.h"
+#include "tools/pack/LauncherImages.h"
 #include "tools/pack/PackageId.h"
 #include "tools/pack/Password.h"
 #include "tools/pack/SourceTree.h"
+#include "tools/pack/StubFeatures.h"
 #include "tools/pe/PeSubsystem.h"
 
 namespace sfxpack {
@@ -105,11 +107,16 @@ private:
 }  // namespace
 
 CreateResult CreatePackage(const CreateOptions& options) {
-    std::string image = ReadStub(options.stubPath);
-    if (options.console) RequireConsoleStub(image, options.stubPath);
+    const std::string stubPath =
+        options.stubPath.empty()
+            ? FindLauncherImage(options.console ? kConsoleLauncherImage : kDefaultLauncherImage)
+            : options.stubPath;
+    const std::string stubImage = ReadStub(stubPath);
+    if (options.console) RequireConsoleStub(stubImage, stubPath);
+    std::string image = stubImage;
     if (options.resources.Any()) {
-        image = ApplyResourceChanges(image, options.stubPath, options.resources);
-        CheckStubSize(options.stubPath + " with the changed resources", image.size());
+        image = ApplyResourceChanges(image, stubPath, options.resources);
+        CheckStubSize(stubPath + " with the changed resources", image.size());
     }
     if (image.size() < kSearchStartOffset) image.resize(kSearchStartOffset, '\0');
     CheckMarkerPlacement(image);
@@ -124,6 +131,7 @@ CreateResult CreatePackage(const CreateOptions& options) {
     if (options.newPid || (options.encrypt && !settings.pid)) settings.pid = NewPackageId();
     settings.usePw = options.encrypt ? 1 : 0;
     settings.waitForAll = options.waitForAll;
+    CheckStubReads(stubPath, stubImage, FeaturesNeeded(settings, entries));
     std::string block = BuildConfigBlock(settings);
     std::string password = options.encrypt ? DerivePassword(*settings.pid) : std::string();
 

@@ -9,7 +9,7 @@
 namespace sfxpack {
 
 struct CreateOptions {
-    std::string stubPath;
+    std::string stubPath;  // empty: the launcher image that came with sfxpack
     std::string outPath;
     std::string sourceFolder;
     std::string run;  // "/" or "\" separators
