@@ -21,18 +21,12 @@ const char kUsage[] =
     "\n"
     "  sfxpack create --out PACKAGE.exe [--run PATH] [--title TEXT] [--stub LAUNCHER.exe]\n"
     "                 [--prog N] [--pid ID | --new-pid] [--encrypt] [--icon FILE.ico]\n"
-    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--console]
-    "
-    "                 SOURCE_DIR
-    "
-    "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe: launcher.exe for a
-    "
-    "      GUI package, launcher-console.exe for a console package.
-    "
-    "        --stub LAUNCHER.exe  another launcher image than the one that came with sfxpack
-    "
-    "                     (see sfxpack --version); one too old for the package is refused
-    "
+    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--console]\n"
+    "                 SOURCE_DIR\n"
+    "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe: launcher.exe for a\n"
+    "      GUI package, launcher-console.exe for a console package.\n"
+    "        --stub LAUNCHER.exe  another launcher image than the one that came with sfxpack\n"
+    "                     (see sfxpack --version); one too old for the package is refused\n"
     "        --run PATH   program to start after extraction, relative to SOURCE_DIR\n"
     "        --title TEXT caption of the progress popup\n"
     "        --prog N     0 hides the progress popup (default 1)\n"
