@@ -195,8 +195,8 @@ def start_waiting(name):
 def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
     """The console image's hidden window (captioned with the package's name) gets
     WM_QUERYENDSESSION and WM_ENDSESSION, as at log-off, and answers yes; the program still runs
-    after the grace, so none of its files is deleted: the folder only gets its lock back unheld,
-    and the next run removes it once the program has ended. The Restart Manager closing
+    after the grace, so none of its files is deleted: the folder keeps exactly the package's
+    entries, its lock beside it is let go, and the next run removes it once the program has ended. The Restart Manager closing
     applications ends no session: the launcher waits on and ends with the program's code."""
     launch, target, paths = start_waiting("sessionend")
     try:
@@ -204,8 +204,8 @@ def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
         assert answer.returncode == 0, "no window found: " + answer.stdout + answer.stderr
         assert "query answer: 1" in answer.stdout, answer.stdout
         folder = os.path.join(target, "vq_ext_temp_0")
-        assert sorted(os.listdir(folder)) == sorted(["~vqrun.lck", "readme.txt", "sub"]), \
-            os.listdir(folder)
+        assert sorted(os.listdir(folder)) == ["readme.txt", "sub"], os.listdir(folder)
+        assert os.path.exists(folder + ".lck")
         e2e.wine("taskkill", "/f", "/im", "sessionend.exe", timeout=60)
         e2e.wait_until("the launcher to go", lambda: not launch.running())
     finally:
