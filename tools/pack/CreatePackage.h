@@ -20,6 +20,7 @@ struct CreateOptions {
     bool encrypt = false;
     bool waitForAll = false;
     ResourceChanges resources;  // icon, version information, execution level
+    unsigned workerCount = 0;   // threads that compress; 0: one per processor
 };
 
 struct CreateResult {
