@@ -35,8 +35,8 @@ struct DeflateEncoder::State {
 };
 
 DeflateEncoder::DeflateEncoder(Effort effort) : state(std::make_unique<State>()) {
-    state->compressor = libdeflate_alloc_compressor(effort == Effort::packing ? kPackingLevel
-                                                                              : kQuickTestLevel);
+    state->compressor =
+        libdeflate_alloc_compressor(effort == Effort::packing ? kPackingLevel : kQuickTestLevel);
     if (state->compressor == nullptr)
         throw CToolException("libdeflate could not start deflating (out of memory?)");
 }
@@ -63,8 +63,7 @@ std::size_t DeflateEncoder::Compress(const unsigned char* in, std::size_t in_nby
     // A fresh stream per buffer: deflateReset would keep the same level anyway, and the set-up
     // is small beside the buffers sfxpack hands over.
     z_stream stream{};
-    if (deflateInit2(&stream, state->level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
+    if (deflateInit2(&stream, state->level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         throw CToolException("zlib could not start deflating (out of memory?)");
     std::size_t producedBytes = 0;
     int result = Z_OK;

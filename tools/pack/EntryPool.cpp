@@ -90,8 +90,7 @@ void EntryPool::Work() {
     }
 }
 
-void EntryPool::Take(std::size_t index,
-                     const std::function<void(const PreparedEntry&)>& write) {
+void EntryPool::Take(std::size_t index, const std::function<void(const PreparedEntry&)>& write) {
     Slot& slot = slots[index];
     {
         std::unique_lock<std::mutex> lock(mutex);

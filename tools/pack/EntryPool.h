@@ -31,8 +31,7 @@ bool IsPooled(const SourceEntry& entry);
 class EntryPool {
 public:
     // entries must outlive the pool. workerCount 0 means one per processor.
-    EntryPool(const std::vector<SourceEntry>& entries, std::string password,
-              unsigned workerCount);
+    EntryPool(const std::vector<SourceEntry>& entries, std::string password, unsigned workerCount);
     // Stops the workers after the entry each is on; results nobody took are dropped.
     ~EntryPool();
     EntryPool(const EntryPool&) = delete;
