@@ -81,7 +81,7 @@ void EntryPool::Work() {
         lock.lock();
         // Only the result's bytes stay reserved until the writer takes it.
         reservedBytes -= slot.reservedBytes;
-        slot.reservedBytes = prepared.data.capacity();
+        slot.reservedBytes = prepared.data.size();
         reservedBytes += slot.reservedBytes;
         slot.prepared = std::move(prepared);
         slot.failure = failure;

@@ -65,7 +65,7 @@ PreparedEntry PrepareEntry(const SourceEntry& entry, const std::string& password
     const auto plainBytes = static_cast<std::size_t>(entry.sizeBytes);
 
     // Room for the encryption header in front, so either buffer becomes the entry's data as is.
-    std::vector<unsigned char> plain(headerBytes + plainBytes);
+    platform::PageBuffer plain(headerBytes + plainBytes);
     ReadWhole(entry, plain.data() + headerBytes);
     const unsigned char* plainStart = plain.data() + headerBytes;
     prepared.crc32 = static_cast<std::uint32_t>(
@@ -75,14 +75,13 @@ PreparedEntry PrepareEntry(const SourceEntry& entry, const std::string& password
     prepared.method = zipformat::kMethodStored;
     if (plainBytes > 0 &&
         (plainBytes < kQuickTestFromBytes || AnySampleShrinks(plainStart, plainBytes, quickTest))) {
-        std::vector<unsigned char> deflated(headerBytes + plainBytes - 1);
+        platform::PageBuffer deflated(headerBytes + plainBytes - 1);
         std::size_t deflatedBytes =
             plainBytes < 2 ? 0
                            : packer.Compress(plainStart, plainBytes, deflated.data() + headerBytes,
                                              plainBytes - 1);
         if (deflatedBytes != 0) {
-            deflated.resize(headerBytes + deflatedBytes);
-            deflated.shrink_to_fit();
+            deflated.Shorten(headerBytes + deflatedBytes);
             prepared.method = zipformat::kMethodDeflated;
             prepared.data = std::move(deflated);
         }
@@ -93,7 +92,7 @@ PreparedEntry PrepareEntry(const SourceEntry& entry, const std::string& password
         ZipEncryptor encryptor(password);
         unsigned char header[kEncryptionHeaderSize];
         encryptor.MakeHeader(prepared.crc32, header);
-        std::copy(header, header + kEncryptionHeaderSize, prepared.data.begin());
+        std::copy(header, header + kEncryptionHeaderSize, prepared.data.data());
         encryptor.Encrypt(prepared.data.data() + kEncryptionHeaderSize,
                           static_cast<std::uint32_t>(prepared.data.size() - kEncryptionHeaderSize));
     }

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "platform/PageBuffer.h"
 
 #include "tools/pack/DeflateEncoder.h"
 #include "tools/pack/SourceTree.h"
@@ -16,8 +17,9 @@ struct PreparedEntry {
     std::uint16_t method = 0;
     bool encrypted = false;
     // What follows the local header: the encryption header if any, then the stored or deflated
-    // (and then encrypted) bytes.
-    std::vector<unsigned char> data;
+    // (and then encrypted) bytes. Pages, so that the system gets them back when the entry is
+    // written and room the deflated bytes did not take never becomes resident.
+    platform::PageBuffer data;
 };
 
 // Reads the whole file, deflates it unless it does not shrink, and encrypts it when password is
