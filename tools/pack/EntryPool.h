@@ -19,9 +19,10 @@ namespace sfxpack {
 
 // Bytes of entry buffers in flight (read, being deflated, or done and waiting for the writer).
 // While an entry is deflated it holds its plain bytes and room for the deflated ones, so a file
-// takes twice its size; files larger than half the budget are not handed to the pool at all.
-constexpr std::uint64_t kPoolBudgetBytes = 64ull * 1024 * 1024;
-constexpr std::uint64_t kPoolLargestFileBytes = kPoolBudgetBytes / 2;
+// takes twice its size; files larger than a third of the budget are not handed to the pool at
+// all, so that two of the largest it takes can be deflated side by side.
+constexpr std::uint64_t kPoolBudgetBytes = 96ull * 1024 * 1024;
+constexpr std::uint64_t kPoolLargestFileBytes = kPoolBudgetBytes / 3;
 // Entries in flight at most, so that many small files do not pile up results either.
 constexpr std::size_t kPoolMaxEntriesInFlight = 64;
 
