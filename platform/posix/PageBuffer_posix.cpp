@@ -9,8 +9,8 @@ namespace platform {
 
 PageBuffer::PageBuffer(std::size_t byteCount) : byteCount(byteCount) {
     if (byteCount == 0) return;
-    void* pages = mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+    void* pages =
+        mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) throw std::bad_alloc();
     bytes = static_cast<unsigned char*>(pages);
     mappedBytes = byteCount;
