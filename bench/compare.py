@@ -2,7 +2,8 @@
 """Peer comparison runs: every tool on the same package and disk, interleaved, medians.
 
 Called by scripts/bench after the builds and the package are ready. Prints a table and, unless
---no-doc, replaces the measured section of docs/performance.md.
+--no-doc, replaces the measured section of docs/performance.md. With --pack it measures packing
+instead: sfxpack create, `zip -r -9` and `7z a -tzip -mx=5` on the content trees named by --tree.
 """
 import argparse
 import datetime
@@ -24,8 +25,13 @@ def markers(section):
 
 def parse_arguments():
     parser = argparse.ArgumentParser()
-    for name in ("top", "native", "data", "package", "pid"):
+    for name in ("top", "native", "data"):
         parser.add_argument("--" + name, required=True)
+    for name in ("package", "pid"):
+        parser.add_argument("--" + name)
+    parser.add_argument("--pack", action="store_true")
+    # --pack: LABEL=FOLDER of a content tree; repeated, measured together, interleaved.
+    parser.add_argument("--tree", action="append", default=[])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-doc", action="store_true")
     # Each package has its own measured section of the document; the first keeps the old markers.
@@ -217,8 +223,132 @@ def micro_benchmarks(a):
     return done.stdout.strip()
 
 
+class PackCase:
+    def __init__(self, key, label, tree_label, folder, command, out):
+        self.key, self.label, self.tree_label, self.folder = key, label, tree_label, folder
+        self.command, self.out = command, out
+        self.seconds, self.rss, self.sizes = [], [], []
+
+
+def pack_cases(a):
+    sfxpack = os.path.join(a.native, "bin", "sfxpack")
+    scratch = os.path.join(a.data, "pack-out")
+    os.makedirs(scratch, exist_ok=True)
+    # A stub of zeros: only the archive behind it is compared, so any image will do.
+    stub = os.path.join(scratch, "stub.bin")
+    with open(stub, "wb") as f:
+        f.write(bytes(4096))
+    cases = []
+    for tree in a.tree:
+        tree_label, folder = tree.split("=", 1)
+        out = os.path.join(scratch, tree_label)
+        cases += [
+            PackCase("sfxpack", "sfxpack create", tree_label, folder,
+                     [sfxpack, "create", "--stub", stub, "--out", out + ".exe", "."], out + ".exe"),
+            PackCase("zip", "zip -r -9", tree_label, folder,
+                     ["zip", "-q", "-r", "-9", out + ".zip", "."], out + ".zip"),
+            PackCase("7z", "7z a -tzip -mx=5", tree_label, folder,
+                     ["7z", "a", "-tzip", "-mx=5", out + ".7z.zip", "."], out + ".7z.zip"),
+        ]
+    return cases
+
+
+def archive_bytes(case, a):
+    """The archive's bytes: a package's launcher image and data segment are not counted."""
+    size = os.path.getsize(case.out)
+    if case.key != "sfxpack":
+        return size
+    done = subprocess.run([os.path.join(a.native, "bin", "sfxpack"), "inspect", "--json",
+                           case.out], stdout=subprocess.PIPE, text=True, check=True)
+    return size - json.loads(done.stdout)["bytes_before_archive"]
+
+
+def run_pack(cases, runs, a):
+    for run in range(runs):
+        for case in cases:
+            if os.path.exists(case.out):
+                os.remove(case.out)
+            cwd = os.getcwd()
+            os.chdir(case.folder)
+            try:
+                seconds, rss, code, _ = timed(case.command)
+            finally:
+                os.chdir(cwd)
+            if code != 0:
+                sys.exit("bench: %s on %s failed with exit code %d" % (case.label, case.tree_label,
+                                                                       code))
+            case.seconds.append(seconds)
+            case.rss.append(rss)
+            case.sizes.append(archive_bytes(case, a))
+            os.remove(case.out)
+        print("bench: packing run %d of %d done" % (run + 1, runs), file=sys.stderr)
+
+
+def render_pack(cases, runs, a):
+    BEGIN, END = markers("pack")
+    lines = [
+        BEGIN,
+        "Measured %s on %s." % (datetime.date.today().isoformat(), machine_text()),
+        "%d runs of each tool on each tree, interleaved, medians; input and output on the same "
+        "disk; sizes are the archive alone (a package's launcher image and data segment not "
+        "counted)." % runs,
+        "",
+        "| tree | what | median s | MB/s of input | archive bytes | vs 7-Zip's size | peak RSS "
+        "| speed vs 7-Zip |",
+        "|---|---|---:|---:|---:|---:|---:|---:|",
+    ]
+    for tree_label in dict.fromkeys(c.tree_label for c in cases):
+        group = [c for c in cases if c.tree_label == tree_label]
+        seven = [c for c in group if c.key == "7z"][0]
+        input_bytes = tree_bytes(group[0].folder)
+        seven_median = statistics.median(seven.seconds)
+        for c in group:
+            median = statistics.median(c.seconds)
+            lines.append("| %s (%.0f MB) | %s | %.2f | %.1f | %d | %.4f× | %.1f MB | %.2f× |" % (
+                tree_label, input_bytes / 1e6, c.label, median, input_bytes / 1e6 / median,
+                c.sizes[0], c.sizes[0] / seven.sizes[0], max(c.rss) / 1024,
+                seven_median / median))
+    lines += [
+        "",
+        "Every run's seconds: " + "; ".join(
+            "%s/%s %s" % (c.tree_label, c.key, " ".join("%.2f" % s for s in c.seconds))
+            for c in cases) + ".",
+        "Sizes differ between runs: %s." % (
+            ", ".join("%s/%s" % (c.tree_label, c.key) for c in cases if len(set(c.sizes)) > 1)
+            or "none"),
+        END,
+    ]
+    return "\n".join(lines)
+
+
+def replace_section(a, BEGIN, END, section):
+    doc = os.path.join(a.top, "docs", "performance.md")
+    text = open(doc).read() if os.path.exists(doc) else "# Performance\n\n"
+    if BEGIN in text and END in text:
+        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END):]
+    else:
+        text = text.rstrip("\n") + "\n\n" + section + "\n"
+    with open(doc, "w") as f:
+        f.write(text)
+
+
+def pack_main(a):
+    cases = pack_cases(a)
+    run_pack(cases, a.runs, a)
+    with open(os.path.join(a.data, "last-pack-run.json"), "w") as f:
+        json.dump({"%s/%s" % (c.tree_label, c.key): {"seconds": c.seconds, "rss": c.rss,
+                                                     "sizes": c.sizes} for c in cases}, f)
+    section = render_pack(cases, a.runs, a)
+    print(section)
+    if not a.no_doc:
+        replace_section(a, *markers("pack"), section)
+
+
 def main():
     a = parse_arguments()
+    if a.pack:
+        pack_main(a)
+        return
     total_bytes = tree_bytes(os.path.join(a.data, "content"))
     cases = make_cases(a, total_bytes)
     run_all(cases, a.runs, total_bytes, a)
@@ -233,16 +363,8 @@ def main():
         section = table.replace(END, "\nMicro-benchmarks (sfx_microbench):\n\n```\n" + micro +
                                 "\n```\n" + END)
     print(section)
-    if a.no_doc:
-        return
-    doc = os.path.join(a.top, "docs", "performance.md")
-    text = open(doc).read() if os.path.exists(doc) else "# Performance\n\n"
-    if BEGIN in text and END in text:
-        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END):]
-    else:
-        text = text.rstrip("\n") + "\n\n" + section + "\n"
-    with open(doc, "w") as f:
-        f.write(text)
+    if not a.no_doc:
+        replace_section(a, BEGIN, END, section)
 
 
 if __name__ == "__main__":

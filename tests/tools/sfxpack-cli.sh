@@ -210,6 +210,46 @@ for options in "--pid fixed-id --encrypt" "--pid fixed-id"; do
   cmp "$work/again1.exe" "$work/again2.exe" || fail "create $options twice gave different packages"
 done
 expect_rc 0 "$sfxpack" verify "$work/again1.exe"
+# --- many entries compressed on the worker pool, one file too large for it (streamed by the
+# writer), incompressible and empty files: every byte read back by Info-ZIP, 7-Zip and Python,
+# plain and encrypted
+msrc=$work/many
+mkdir -p "$msrc/text" "$msrc/noise" "$msrc/nothing here"
+for i in $(seq 1 30); do seq 1 $((i * i * 40)) > "$msrc/text/t$i.txt"; done
+for i in 1 2 3; do head -c $((i * 400000)) /dev/urandom > "$msrc/noise/n$i.bin"; done
+: > "$msrc/empty.txt"
+python3 -c "
+import sys
+with open(sys.argv[1], 'w') as f:
+    for i in range(1_900_000): f.write('%08d ok\n' % i)
+" "$msrc/large.log"   # 36 MB: beyond the pool's largest file
+for mode in plain encrypted; do
+  flags=(); pw=(); pw7=(); password=
+  if [ $mode = encrypted ]; then
+    flags=(--encrypt --pid many-entries)
+    pw=(-P "$(printf 'many-entries' | md5sum | cut -d' ' -f1)"); pw7=("-p${pw[1]}"); password=${pw[1]}
+  fi
+  expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/many-$mode.exe" "${flags[@]}" "$msrc"
+  rm -rf "$work/many-unzip" "$work/many-7z"
+  unzip_ok -q ${pw[@]+"${pw[@]}"} "$work/many-$mode.exe" -d "$work/many-unzip"
+  diff -r "$msrc" "$work/many-unzip" > /dev/null || fail "unzip's copy of the $mode many-entry package differs"
+  7z x -y ${pw7[@]+"${pw7[@]}"} "-o$work/many-7z" "$work/many-$mode.exe" > "$work/7z.out" 2>&1 || fail "7z x $mode many: $(tail -3 "$work/7z.out")"
+  diff -r "$msrc" "$work/many-7z" > /dev/null || fail "7-Zip's copy of the $mode many-entry package differs"
+  python3 - "$work/many-$mode.exe" "$msrc" "$password" <<'PY' || fail "python zipfile on the $mode many-entry package"
+import os, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+z.setpassword(sys.argv[3].encode() or None)
+names = [i.filename for i in z.infolist()]
+assert names == sorted(names) and len(names) == 36, names
+for i in z.infolist():
+    if i.is_dir():
+        continue
+    assert z.read(i) == open(os.path.join(sys.argv[2], i.filename), 'rb').read(), i.filename
+    assert bool(i.flag_bits & 1) == bool(sys.argv[3]), i.filename
+    stored = i.filename.startswith('noise/') or i.file_size == 0
+    assert (i.compress_type == zipfile.ZIP_STORED) == stored, (i.filename, i.compress_type)
+PY
+done
 
 # --- misuse of the command line
 expect_rc 0 "$sfxpack" --help

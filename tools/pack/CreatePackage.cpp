@@ -15,6 +15,7 @@
 #include "tools/common/ToolException.h"
 #include "tools/pack/ArchiveWriter.h"
 #include "tools/pack/ConfigBlock.h"
+#include "tools/pack/EntryPool.h"
 #include "tools/pack/LauncherImages.h"
 #include "tools/pack/PackageId.h"
 #include "tools/pack/Password.h"
@@ -147,7 +148,15 @@ CreateResult CreatePackage(const CreateOptions& options) {
         output.Write(image.data(), static_cast<std::uint32_t>(image.size()));
         output.Write(segmentHead.data(), static_cast<std::uint32_t>(segmentHead.size()));
         ArchiveWriter archive(output, password);
-        for (const SourceEntry& entry : entries) archive.Add(entry);
+        EntryPool pool(entries, password, options.workerCount);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (IsPooled(entries[i]))
+                pool.Take(i, [&](const PreparedEntry& prepared) {
+                    archive.AddPrepared(entries[i], prepared);
+                });
+            else
+                archive.Add(entries[i]);
+        }
         archive.Finish();
         output.Flush();
         output.Close();

@@ -21,6 +21,7 @@ struct CreateOptions {
     bool waitForAll = false;
     bool console = false;       // the stub must be a console launcher image
     ResourceChanges resources;  // icon, version information, execution level
+    unsigned workerCount = 0;   // threads that compress; 0: one per processor
 };
 
 struct CreateResult {
