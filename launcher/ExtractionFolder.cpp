@@ -1,6 +1,7 @@
 // Reservation of extraction folders, the removal of abandoned ones and the guarded deletion.
 #include "launcher/ExtractionFolder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "cleanup/VQDeleteFiles.h"
@@ -40,9 +41,7 @@ bool IsPlainFolder(std::uint32_t attributes) {
 }
 
 bool Contains(const std::vector<std::string>& list, const std::string& value) {
-    for (const std::string& item : list)
-        if (item == value) return true;
-    return false;
+    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 // A folder whose lock beside it could be taken over: its run and every process that got the

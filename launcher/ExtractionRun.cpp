@@ -67,10 +67,8 @@ std::string CSFEFileExtractor::MakeExtractionFolderName() {
     // The folder is reserved by creating it, so that launchers started at the same moment never
     // share one (one's clean-up would delete the other's program).
     RemoveAbandonedFolders(base);
-    auto lock = std::make_unique<platform::CLockFile>();
-    const std::string folder = ReserveExtractionFolder(base, *lock, folderError);
-    runLock = std::move(lock);
-    return folder;
+    runLock = std::make_unique<platform::CLockFile>();
+    return ReserveExtractionFolder(base, *runLock, folderError);
 }
 
 int CSFEFileExtractor::ExtractAndRun() {

@@ -43,22 +43,11 @@ void CZipEntryLane::FedInput::DecryptTogether(FedInput* const* inputs, unsigned 
         keys[chains] = input.Keys();
         blocks[chains++] = input.Block();
     }
-    switch (chains) {
-        case 0:
-            return;
-        case 1:
-            break;
-        case 2:
-            DecodeCommon<2>(keys, blocks, common);
-            break;
-        case 3:
-            DecodeCommon<3>(keys, blocks, common);
-            break;
-        default:
-            DecodeCommon<4>(keys, blocks, common);
-            break;
-    }
-    if (chains == 1) common = 0;
+    if (chains == 0) return;
+    if (chains == 1) common = 0;  // a lone chain gains nothing from the shared loop
+    if (chains == 2) DecodeCommon<2>(keys, blocks, common);
+    if (chains == 3) DecodeCommon<3>(keys, blocks, common);
+    if (chains == 4) DecodeCommon<4>(keys, blocks, common);
     // The rest of a shorter (last) block, chain by chain.
     for (unsigned i = 0; i < count; ++i) {
         FedInput& input = *inputs[i];

@@ -258,8 +258,7 @@ TESTS = [test_console_images, test_pipes_files_exit_code_and_nothing_left,
 
 def main():
     return e2e.main(TESTS, __doc__.splitlines()[0],
-                    ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
-                     "--artifacts", "--fixtures"))
+                    e2e.COMMON_OPTIONS + ("--fixtures",))
 
 
 if __name__ == "__main__":

@@ -977,8 +977,10 @@ def start_display():
     return xvfb
 
 
-OPTIONS = ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work", "--artifacts",
-           "--fixtures", "--kept-fixtures")
+# What every end-to-end file is given; each adds the fixture folders it reads.
+COMMON_OPTIONS = ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
+                  "--artifacts")
+OPTIONS = COMMON_OPTIONS + ("--fixtures", "--kept-fixtures")
 
 
 def main(tests=None, description=None, options=OPTIONS, lang="C.UTF-8"):

@@ -9,26 +9,12 @@
 #include <cstdio>
 #include <string>
 
+#include "HelperText.h"
+
 namespace {
 
 // A handler, not SetConsoleCtrlHandler(nullptr, TRUE): that one the started process would inherit.
 BOOL WINAPI IgnoreControlC(DWORD event) { return event == CTRL_C_EVENT; }
-
-// The command line after the first `skip` arguments, as the caller quoted it (blank-separated
-// arguments without quotation marks, which is all the tests pass before the command).
-const wchar_t* After(const wchar_t* line, int skip) {
-    for (int i = 0; i <= skip; ++i) {
-        if (*line == L'"') {
-            for (++line; *line && *line != L'"'; ++line) {
-            }
-            if (*line) ++line;
-        } else {
-            while (*line && *line != L' ' && *line != L'\t') ++line;
-        }
-        while (*line == L' ' || *line == L'\t') ++line;
-    }
-    return line;
-}
 
 }  // namespace
 
@@ -44,7 +30,7 @@ int main(int argc, char** argv) {
         std::printf("AllocConsole failed: error %lu\n", GetLastError());
         return 1;
     }
-    std::wstring commandLine = After(GetCommandLineW(), first);
+    std::wstring commandLine = helpertext::SkipArguments(GetCommandLineW(), first + 1);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
