@@ -63,6 +63,38 @@ void BM_DecryptTwo(benchmark::State& state) {
 }
 BENCHMARK(BM_DecryptTwo)->Arg(65536);
 
+// N independent streams in one loop (one worker's lanes): how many chains one core carries before
+// it runs out of execution units; bytes of every stream count.
+template <std::size_t N>
+void BM_DecryptMany(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    std::vector<std::vector<char>> streams(N, std::vector<char>(size));
+    std::mt19937 random(7);
+    for (auto& stream : streams)
+        for (char& c : stream) c = static_cast<char>(random());
+    CZipCrypto cryptos[N];
+    CZipCrypto* keys[N];
+    char* buffers[N];
+    for (std::size_t n = 0; n < N; ++n) {
+        const std::string password = "password " + std::to_string(n);
+        cryptos[n].Initialize(password.data(), static_cast<std::uint32_t>(password.size()));
+        keys[n] = &cryptos[n];
+        buffers[n] = streams[n].data();
+    }
+    for (auto _ : state) {
+        CZipCrypto::DecodeMany<N>(keys, buffers, static_cast<std::uint32_t>(size));
+        for (char* buffer : buffers) benchmark::DoNotOptimize(buffer);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * N * size));
+}
+BENCHMARK_TEMPLATE(BM_DecryptMany, 1)->Arg(65536);
+BENCHMARK_TEMPLATE(BM_DecryptMany, 2)->Arg(65536);
+BENCHMARK_TEMPLATE(BM_DecryptMany, 3)->Arg(65536);
+BENCHMARK_TEMPLATE(BM_DecryptMany, 4)->Arg(65536);
+BENCHMARK_TEMPLATE(BM_DecryptMany, 5)->Arg(65536);
+BENCHMARK_TEMPLATE(BM_DecryptMany, 6)->Arg(65536);
+BENCHMARK_TEMPLATE(BM_DecryptMany, 8)->Arg(65536);
+
 // The largest deflated entry of an archive, read through OpenEntry/ReadEntryData/CloseEntry in
 // 64 KiB blocks with the read-ahead helper: refill (and decryption), inflate and CRC; throughput in
 // uncompressed bytes.

@@ -32,7 +32,8 @@ def parse_arguments():
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-doc", action="store_true")
-    return parser.parse_args()
+    # The whole bench's other options (--cases, --no-micro, ...) are not this section's.
+    return parser.parse_known_args()[0]
 
 
 def central_entries(archive):

@@ -2,7 +2,8 @@
 """Peer comparison runs: every tool on the same package and disk, interleaved, medians.
 
 Called by scripts/bench after the builds and the package are ready. Prints a table and, unless
---no-doc, replaces the measured section of docs/performance.md.
+--no-doc, replaces the measured section of docs/performance.md. With --pack it measures packing
+instead: sfxpack create, `zip -r -9` and `7z a -tzip -mx=5` on the content trees named by --tree.
 """
 import argparse
 import datetime
@@ -24,13 +25,20 @@ def markers(section):
 
 def parse_arguments():
     parser = argparse.ArgumentParser()
-    for name in ("top", "native", "data", "package", "pid"):
+    for name in ("top", "native", "data"):
         parser.add_argument("--" + name, required=True)
+    for name in ("windows", "package", "pid"):
+        parser.add_argument("--" + name)
+    parser.add_argument("--pack", action="store_true")
+    # --pack: LABEL=FOLDER of a content tree; repeated, measured together, interleaved.
+    parser.add_argument("--tree", action="append", default=[])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-doc", action="store_true")
     # Each package has its own measured section of the document; the first keeps the old markers.
     parser.add_argument("--section", default="")
     parser.add_argument("--no-micro", action="store_true")
+    # Only these cases (comma-separated keys, e.g. sfxpack,7z,launcher,sfxwine,wine0); all by default.
+    parser.add_argument("--cases", default="")
     return parser.parse_args()
 
 
@@ -101,6 +109,12 @@ def make_cases(a, total_bytes):
              writes=False),
         Case("launcher", "launcher.exe /S under Wine (extract + delete)",
              WINE + [a.package, "/S", "/T:" + wine_path(scratch)], scratch),
+        # The same work by our command-line tool under Wine, the same system costs on both sides:
+        # one process started by wine, the files written and then deleted by Wine's cmd.
+        Case("sfxwine", "sfxpack.exe extract + rd /s /q under Wine",
+             WINE + ["cmd", "/c", "%s extract %s %s && rd /s /q %s" % (
+                 wine_path(os.path.join(a.windows, "bin", "sfxpack.exe")), wine_path(a.package),
+                 wine_path(scratch), wine_path(scratch))], scratch),
         Case("wine0", "launcher.exe /S under Wine, one-byte package (start-up)",
              WINE + [os.path.join(a.data, "prefix.exe"), "/S", "/T:" + wine_path(scratch)],
              scratch),
@@ -118,13 +132,17 @@ def make_cases(a, total_bytes):
     ]
 
 
+# The cases whose output is deleted again by the case itself.
+WINE_CASES = ("launcher", "sfxwine", "wine0")
+
+
 def run_all(cases, runs, total_bytes, a):
     for run in range(runs):
         for case in cases:
             if case.out:
                 shutil.rmtree(case.out, ignore_errors=True)
                 os.makedirs(case.out)
-            if case.key in ("launcher", "wine0"):
+            if case.key in WINE_CASES:
                 warm_wine_desktop(a)
             seconds, rss, code, stdout = timed(case.command, capture=case.inner_time)
             if code != 0 and not (case.key == "unzip" and code == 1):  # 1: warnings only
@@ -132,7 +150,7 @@ def run_all(cases, runs, total_bytes, a):
             if case.inner_time:
                 seconds = float(re.search(r"seconds=([0-9.]+)", stdout).group(1))
             # The launcher deletes what it wrote; every other writer must have written it all.
-            if case.out and case.key not in ("launcher", "wine0") and run == 0:
+            if case.out and case.key not in WINE_CASES and run == 0:
                 written = tree_bytes(case.out)
                 if written != total_bytes:
                     sys.exit("bench: %s wrote %d bytes, not %d" % (case.label, written,
@@ -155,17 +173,21 @@ def machine_text():
         model, os.cpu_count() or 0, platform.platform(), os.getloadavg()[0])
 
 
+def ratio(value, base):
+    return "%.2f×" % (value / base) if base else "—"
+
+
 def render(cases, total_bytes, runs, a):
     BEGIN, END = markers(a.section)
     entry_count = sum(len(fs) for _, _, fs in os.walk(os.path.join(a.data, "content")))
     by = {c.key: c for c in cases}
     median = {c.key: statistics.median(c.seconds) for c in cases}
     rate = {k: total_bytes / 1e6 / s for k, s in median.items()}
-    peers = [k for k in ("7z", "bsdtar", "unzip")]
-    fastest = max(peers, key=lambda k: rate[k])
+    peers = [k for k in ("7z", "bsdtar", "unzip") if k in rate]
+    fastest = max(peers, key=lambda k: rate[k]) if peers else None
     # Both limits one after the other: what a single thread doing all the work could reach.
-    serial_limit = total_bytes / 1e6 / (median["limit"] + median["dd"])
-    launcher_net = median["launcher"] - median["wine0"]
+    serial_limit = (total_bytes / 1e6 / (median["limit"] + median["dd"])
+                    if "limit" in median and "dd" in median else None)
     lines = [
         BEGIN,
         "Measured %s on %s." % (datetime.date.today().isoformat(), machine_text()),
@@ -176,22 +198,40 @@ def render(cases, total_bytes, runs, a):
                            stdout=subprocess.PIPE).stdout.split()[-1]),
         "",
         "| what | median s | MB/s of output | peak RSS | vs fastest peer (%s) | vs in-memory limit "
-        "| vs limit + write |" % by[fastest].label,
+        "| vs limit + write |" % (by[fastest].label if fastest else "none run"),
         "|---|---:|---:|---:|---:|---:|---:|",
     ]
     for c in cases:
         if c.key == "wine0":
             continue
         r = rate[c.key]
-        lines.append("| %s | %.3f | %.1f | %.1f MB | %.2f× | %.2f× | %.2f× |" % (
-            c.label, median[c.key], r, max(c.rss) / 1024, r / rate[fastest], r / rate["limit"],
-            r / serial_limit))
+        lines.append("| %s | %.3f | %.1f | %.1f MB | %s | %s | %s |" % (
+            c.label, median[c.key], r, max(c.rss) / 1024,
+            ratio(r, rate[fastest] if fastest else None), ratio(r, rate.get("limit")),
+            ratio(r, serial_limit)))
+    lines.append("")
+    if "launcher" in median and "wine0" in median:
+        launcher_net = median["launcher"] - median["wine0"]
+        lines.append(
+            "Wine start-up and exit (one-byte package): %.3f s median; launcher without it: "
+            "%.3f s, %.1f MB/s%s." % (
+                median["wine0"], launcher_net, total_bytes / 1e6 / launcher_net,
+                ", %.2f× our native extraction's time" % (launcher_net / median["sfxpack"])
+                if "sfxpack" in median else ""))
+    if "launcher" in median and "sfxwine" in median:
+        lines.append(
+            "Launcher under Wine against `sfxpack.exe extract` followed by `rd /s /q`, both under "
+            "Wine: %.3f s against %.3f s, %.2f× (median of the per-run ratios %.2f×)." % (
+                median["launcher"], median["sfxwine"], median["launcher"] / median["sfxwine"],
+                statistics.median(l / w for l, w in zip(by["launcher"].seconds,
+                                                        by["sfxwine"].seconds))))
+    if "sfxpack" in median and fastest:
+        lines.append(
+            "`sfxpack extract` against %s: %.2f× (median of the per-run ratios %.2f×)." % (
+                by[fastest].label, median[fastest] / median["sfxpack"],
+                statistics.median(p / s for p, s in zip(by[fastest].seconds,
+                                                        by["sfxpack"].seconds))))
     lines += [
-        "",
-        "Wine start-up and exit (one-byte package): %.3f s median; launcher without it: %.3f s, "
-        "%.1f MB/s, %.2f× our native extraction's time." % (
-            median["wine0"], launcher_net, total_bytes / 1e6 / launcher_net,
-            launcher_net / median["sfxpack"]),
         "Peak RSS under Wine is the whole Wine process (its own libraries included). The launcher "
         "figure includes deleting the extracted files. The in-memory limit is one thread, the "
         "package read into memory first; its RSS holds that image.",
@@ -217,10 +257,140 @@ def micro_benchmarks(a):
     return done.stdout.strip()
 
 
+class PackCase:
+    def __init__(self, key, label, tree_label, folder, command, out):
+        self.key, self.label, self.tree_label, self.folder = key, label, tree_label, folder
+        self.command, self.out = command, out
+        self.seconds, self.rss, self.sizes = [], [], []
+
+
+def pack_cases(a):
+    sfxpack = os.path.join(a.native, "bin", "sfxpack")
+    scratch = os.path.join(a.data, "pack-out")
+    os.makedirs(scratch, exist_ok=True)
+    # A stub of zeros: only the archive behind it is compared, so any image will do.
+    stub = os.path.join(scratch, "stub.bin")
+    with open(stub, "wb") as f:
+        f.write(bytes(4096))
+    cases = []
+    for tree in a.tree:
+        tree_label, folder = tree.split("=", 1)
+        out = os.path.join(scratch, tree_label)
+        cases += [
+            PackCase("sfxpack", "sfxpack create", tree_label, folder,
+                     [sfxpack, "create", "--stub", stub, "--out", out + ".exe", "."], out + ".exe"),
+            PackCase("zip", "zip -r -9", tree_label, folder,
+                     ["zip", "-q", "-r", "-9", out + ".zip", "."], out + ".zip"),
+            PackCase("7z", "7z a -tzip -mx=5", tree_label, folder,
+                     ["7z", "a", "-tzip", "-mx=5", out + ".7z.zip", "."], out + ".7z.zip"),
+        ]
+    return cases
+
+
+def archive_bytes(case, a):
+    """The archive's bytes: a package's launcher image and data segment are not counted."""
+    size = os.path.getsize(case.out)
+    if case.key != "sfxpack":
+        return size
+    done = subprocess.run([os.path.join(a.native, "bin", "sfxpack"), "inspect", "--json",
+                           case.out], stdout=subprocess.PIPE, text=True, check=True)
+    return size - json.loads(done.stdout)["bytes_before_archive"]
+
+
+def run_pack(cases, runs, a):
+    for run in range(runs):
+        for case in cases:
+            if os.path.exists(case.out):
+                os.remove(case.out)
+            cwd = os.getcwd()
+            os.chdir(case.folder)
+            try:
+                seconds, rss, code, _ = timed(case.command)
+            finally:
+                os.chdir(cwd)
+            if code != 0:
+                sys.exit("bench: %s on %s failed with exit code %d" % (case.label, case.tree_label,
+                                                                       code))
+            case.seconds.append(seconds)
+            case.rss.append(rss)
+            case.sizes.append(archive_bytes(case, a))
+            os.remove(case.out)
+        print("bench: packing run %d of %d done" % (run + 1, runs), file=sys.stderr)
+
+
+def render_pack(cases, runs, a):
+    BEGIN, END = markers("pack")
+    lines = [
+        BEGIN,
+        "Measured %s on %s." % (datetime.date.today().isoformat(), machine_text()),
+        "%d runs of each tool on each tree, interleaved, medians; input and output on the same "
+        "disk; sizes are the archive alone (a package's launcher image and data segment not "
+        "counted)." % runs,
+        "",
+        "| tree | what | median s | MB/s of input | archive bytes | vs 7-Zip's size | peak RSS "
+        "| speed vs 7-Zip |",
+        "|---|---|---:|---:|---:|---:|---:|---:|",
+    ]
+    for tree_label in dict.fromkeys(c.tree_label for c in cases):
+        group = [c for c in cases if c.tree_label == tree_label]
+        seven = [c for c in group if c.key == "7z"][0]
+        input_bytes = tree_bytes(group[0].folder)
+        seven_median = statistics.median(seven.seconds)
+        for c in group:
+            median = statistics.median(c.seconds)
+            lines.append("| %s (%.0f MB) | %s | %.2f | %.1f | %d | %.4f× | %.1f MB | %.2f× |" % (
+                tree_label, input_bytes / 1e6, c.label, median, input_bytes / 1e6 / median,
+                c.sizes[0], c.sizes[0] / seven.sizes[0], max(c.rss) / 1024,
+                seven_median / median))
+    lines += [
+        "",
+        "Every run's seconds: " + "; ".join(
+            "%s/%s %s" % (c.tree_label, c.key, " ".join("%.2f" % s for s in c.seconds))
+            for c in cases) + ".",
+        "Sizes differ between runs: %s." % (
+            ", ".join("%s/%s" % (c.tree_label, c.key) for c in cases if len(set(c.sizes)) > 1)
+            or "none"),
+        END,
+    ]
+    return "\n".join(lines)
+
+
+def replace_section(a, BEGIN, END, section):
+    doc = os.path.join(a.top, "docs", "performance.md")
+    text = open(doc).read() if os.path.exists(doc) else "# Performance\n\n"
+    if BEGIN in text and END in text:
+        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END):]
+    else:
+        text = text.rstrip("\n") + "\n\n" + section + "\n"
+    with open(doc, "w") as f:
+        f.write(text)
+
+
+def pack_main(a):
+    cases = pack_cases(a)
+    run_pack(cases, a.runs, a)
+    with open(os.path.join(a.data, "last-pack-run.json"), "w") as f:
+        json.dump({"%s/%s" % (c.tree_label, c.key): {"seconds": c.seconds, "rss": c.rss,
+                                                     "sizes": c.sizes} for c in cases}, f)
+    section = render_pack(cases, a.runs, a)
+    print(section)
+    if not a.no_doc:
+        replace_section(a, *markers("pack"), section)
+
+
 def main():
     a = parse_arguments()
+    if a.pack:
+        pack_main(a)
+        return
     total_bytes = tree_bytes(os.path.join(a.data, "content"))
     cases = make_cases(a, total_bytes)
+    if a.cases:
+        wanted = a.cases.split(",")
+        unknown = set(wanted) - {c.key for c in cases}
+        if unknown:
+            sys.exit("bench: unknown cases: " + ", ".join(sorted(unknown)))
+        cases = [c for c in cases if c.key in wanted]
     run_all(cases, a.runs, total_bytes, a)
     # The raw figures, so that a failure below does not lose a long run.
     with open(os.path.join(a.data, "last-run.json"), "w") as f:
@@ -233,16 +403,8 @@ def main():
         section = table.replace(END, "\nMicro-benchmarks (sfx_microbench):\n\n```\n" + micro +
                                 "\n```\n" + END)
     print(section)
-    if a.no_doc:
-        return
-    doc = os.path.join(a.top, "docs", "performance.md")
-    text = open(doc).read() if os.path.exists(doc) else "# Performance\n\n"
-    if BEGIN in text and END in text:
-        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END):]
-    else:
-        text = text.rstrip("\n") + "\n\n" + section + "\n"
-    with open(doc, "w") as f:
-        f.write(text)
+    if not a.no_doc:
+        replace_section(a, BEGIN, END, section)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Benchmark package maker: deterministic mixed content, deflated and encrypted by our own code.
 
-usage: make-package.py SFXPACK LAUNCHER_EXE WORK_DIR PACKAGE_OUT PID [--keep-archive] [--mix large]
+usage: make-package.py SFXPACK LAUNCHER_EXE WORK_DIR PACKAGE_OUT PID [--keep-archive]
+                       [--mix standard|large|many]
+       make-package.py --content-only WORK_DIR [--mix standard|large|many]
 
 Writes 23 files (logs and text, executable-like binaries, incompressible data; about 155 MB) below
 WORK_DIR/content (kept for later runs) and packs every one of them deflated and traditionally
@@ -10,8 +12,10 @@ encrypted (password: MD5 hex of PID) behind the launcher image and data segment 
 block (id 0x007F, 65 bytes); the local headers carry none. The shape of the packages the launcher
 meets in the field. With --keep-archive an existing PACKAGE_OUT keeps its archive and only gets
 the new launcher image in front (the archive's offsets are relative to its own start).
+With --content-only only WORK_DIR/content is made (when missing), for the packing benchmark.
 With --mix large the content is LARGE_FILES instead: six entries of 20-30 MB (three incompressible)
-and 300 small files of 2-62 KB (about 178 MB).
+and 300 small files of 2-62 KB (about 178 MB). With --mix many it is MANY_FILES: 480 text and log
+files of 20-250 KB, twelve code-like binaries of 3-8 MB and eight incompressible ones of 1-6 MB.
 """
 import hashlib
 import multiprocessing
@@ -65,7 +69,21 @@ LARGE_FILES = [
       ("text", "code", "random", "text")[i % 4], 2_000 + (i * 7919) % 60_000)
      for i in range(300)]
 
-MIXES = {"standard": FILES, "large": LARGE_FILES}
+# The third package, tuned for by neither of the others: mostly mid-sized entries (a few hundred
+# text and log files of 20-250 KB beside a few dozen binaries of 1-8 MB), in nested folders.
+MANY_FILES = [
+    ("bin/%s/module-%02d.dll" % (("core", "ext", "tools")[i % 3], i), "code",
+     3 * MB + (i * 611_953) % (5 * MB)) for i in range(12)
+] + [
+    ("res/packs/pack-%02d.pak" % i, "random", 1 * MB + (i * 1_299_709) % (5 * MB)) for i in range(8)
+] + [
+    ("%s/%02d/file-%03d.%s" % (("docs", "logs", "share/help")[i % 3], i % 20, i,
+                               ("txt", "log", "html")[i % 3]),
+     ("text", "log", "text")[i % 3], 20_000 + (i * 104_729) % 230_000)
+    for i in range(480)
+]
+
+MIXES = {"standard": FILES, "large": LARGE_FILES, "many": MANY_FILES}
 
 WORDS = ("request response session user module cache index thread worker queue timeout retry "
          "connected closed opened failed succeeded warning error info debug started stopped "
@@ -221,9 +239,20 @@ def write_package(package, prefix, entries):
     os.replace(package + ".part", package)
 
 
+def make_content(work, files):
+    content = os.path.join(work, "content")
+    if not os.path.isdir(content):
+        write_content(content + ".part", files)
+        os.rename(content + ".part", content)
+    return content
+
+
 def main():
-    sfxpack, launcher, work, package, pid = sys.argv[1:6]
     files = MIXES[sys.argv[sys.argv.index("--mix") + 1]] if "--mix" in sys.argv else FILES
+    if sys.argv[1] == "--content-only":
+        make_content(sys.argv[2], files)
+        return
+    sfxpack, launcher, work, package, pid = sys.argv[1:6]
     if "--keep-archive" in sys.argv[6:] and os.path.isfile(package):
         prefix = launcher_prefix(sfxpack, launcher, work, pid)
         archive = split_package(package)[1]
@@ -231,10 +260,7 @@ def main():
             out.write(prefix + archive)
         os.replace(package + ".part", package)
         return
-    content = os.path.join(work, "content")
-    if not os.path.isdir(content):
-        write_content(content + ".part", files)
-        os.rename(content + ".part", content)
+    content = make_content(work, files)
     password = hashlib.md5(pid.encode()).hexdigest()
     jobs = [(i, content, name, password) for i, (name, _, _) in enumerate(files)]
     with multiprocessing.Pool(os.cpu_count() or 1) as pool:

@@ -9,8 +9,6 @@ void CFileInfo::FillFromFindData(const platform::FindData& findData, const std::
     path = folder + findData.name;
     attributes = findData.attributes;
     size = findData.size;
-    aux3 = 0;
-    aux4 = 0;
     FileTimeToTimeValue(findData.created, created);
     FileTimeToTimeValue(findData.accessed, accessed);
     FileTimeToTimeValue(findData.written, written);

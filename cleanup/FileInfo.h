@@ -24,8 +24,4 @@ public:
     std::int64_t created = 0;  // seconds since 1970, UTC
     std::int64_t accessed = 0;
     std::int64_t written = 0;
-    std::uint32_t aux1 = 0;
-    std::uint32_t aux2 = 0xFFFFFFFF;
-    std::uint32_t aux3 = 0;
-    std::uint32_t aux4 = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "cleanup/CleanupUtilities.h"
 #include "platform/DirectorySearch.h"
+#include "platform/PathText.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ int CFileInfoArray::CollectFolder(const std::string& folder, const std::string& 
                                   std::atomic<std::uint32_t>* foundCounter) {
     int count = 0;
     CFileInfo record;
-    std::string base = folder;
-    while (!base.empty() && base.back() == '\\') base.pop_back();
-    base += '\\';
+    const std::string base = platform::JoinPath(folder, "");
 
     const std::string folderPattern = base + "*";
     platform::CDirectorySearch search;

@@ -3,6 +3,7 @@
 
 #include "cleanup/CleanupUtilities.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
 
@@ -191,11 +192,11 @@ bool CVQDeleteFiles::DeleteFiles() {
 }
 
 void CVQDeleteFiles::RemoveEmptyParent(const std::string& path) {
-    std::string base = SourceFolder(source);
-    while (!base.empty() && base.back() == '\\') base.pop_back();
+    const std::string base = platform::TrimTrailingSeparators(SourceFolder(source));
     std::size_t lastSlash = platform::FindLastChar(path, '\\');
     if (lastSlash == std::string::npos) return;
-    std::string parent = path.substr(0, lastSlash);
+    // Trimmed by the same rule as the base, so that a root parent compares equal to a root base.
+    const std::string parent = platform::TrimTrailingSeparators(path.substr(0, lastSlash + 1));
     // Removal succeeds only on an empty folder, so this takes a folder just as its last file goes.
     if (platform::PathExists(parent) && platform::CompareNoCase(parent, base) != 0)
         platform::RemoveFolder(parent);

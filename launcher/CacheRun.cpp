@@ -7,13 +7,13 @@
 #include "launcher/CacheCheck.h"
 #include "launcher/CacheName.h"
 #include "launcher/ExtractionCache.h"
-#include "launcher/LauncherApp.h"
 #include "launcher/RunFailure.h"
 #include "launcher/RunProgram.h"
 #include "launcher/RunView.h"
 #include "launcher/SFEFileExtractor.h"
 #include "package/PackageConfig.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "platform/SharedLock.h"
 #include "platform/UserFolders.h"
 #include "zip/ZipArchive.h"
@@ -39,12 +39,11 @@ void CloseQuietly(CZipArchive& archive) {
     }
 }
 
-std::string CacheBase() {
-    CLauncherApp* app = CLauncherApp::Current();
-    std::string base =
-        app && !app->targetRoot.empty() ? app->targetRoot : platform::LocalAppDataFolder();
-    while (!base.empty() && base.back() == '\\') base.pop_back();
-    return base;
+// The folder the cache container lies in: the "/T:" folder when given, else the user's local
+// application data; empty when neither is known.
+std::string CacheBase(const std::string& targetRoot) {
+    return platform::TrimTrailingSeparators(targetRoot.empty() ? platform::LocalAppDataFolder()
+                                                               : targetRoot);
 }
 
 // A path below folder relative to it, without trailing separators.
@@ -68,7 +67,7 @@ bool CSFEFileExtractor::IsCacheComplete() {
         return false;  // the run tells why
     }
     std::uint32_t error = 0;
-    const std::string base = CacheBase();
+    const std::string base = CacheBase(targetRoot);
     const std::string container = base.empty() ? std::string() : OpenCacheContainer(base, error);
     bool complete = false;
     if (!container.empty()) {
@@ -84,7 +83,6 @@ bool CSFEFileExtractor::IsCacheComplete() {
 }
 
 int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
-    CLauncherApp* app = CLauncherApp::Current();
     int failureCode = 0;
     if (!cache) {
         CZipArchive archive;
@@ -105,14 +103,18 @@ int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
         if (view) view->Hide();
         const std::string programPath = cache->Folder() + "\\" + settings.run;
         if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
-            std::string argumentText =
-                BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
+            std::string argumentText = BuildLauncherArguments(arguments);
             AppendSourceArgument(argumentText, modulePath);
             const platform::WaitScope scope = settings.waitForAll
                                                   ? platform::WaitScope::programAndDescendants
                                                   : platform::WaitScope::program;
-            programExit = RunProgram(programPath, argumentText, cache->Folder(), true, 0, scope);
+            const platform::StandardHandles handles = view && view->PassesStandardHandles()
+                                                          ? platform::StandardHandles::passedOn
+                                                          : platform::StandardHandles::notPassed;
+            programExit = RunProgram(programPath, argumentText, cache->Folder(), true, 0, scope,
+                                     nullptr, handles);
         } else {
+            if (ReportsFailures()) AppMessageBox(ProgramNotFoundMessage(settings.run));
             failureCode = kExitProgramNotFound;
         }
     }
@@ -123,6 +125,7 @@ int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
     }
     if (*cancelFlag != 0) {
         if (failureCode == 0) failureCode = kExitCancelled;
+        CApplication* app = CApplication::Current();
         platform::IUserInterface& ui = app ? app->UserInterface() : platform::SystemUserInterface();
         ui.ShowMessageBox("Extraction Cancelled", "Status",
                           platform::kMessageBoxOk | platform::kIconExclamation, MessageOwner());
@@ -131,7 +134,7 @@ int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
 }
 
 int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings) {
-    const std::string base = CacheBase();
+    const std::string base = CacheBase(targetRoot);
     if (base.empty()) return kExitPathNotFound;
     std::uint32_t error = 0;
     const std::string container = OpenCacheContainer(base, error);
@@ -156,7 +159,9 @@ int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSetting
         filled ? EntriesToRestore(archive, cache->Folder()) : AllEntries(archive);
     int failureCode = 0;
     if (!restore.empty()) {
-        failureCode = ExtractSelected(archive, settings, cache->FillFolder(), restore);
+        // A fresh fill takes every entry with the extract-ahead workers; a restore only a few.
+        failureCode = filled ? ExtractSelected(archive, settings, cache->FillFolder(), restore)
+                             : ExtractEntries(archive, settings, cache->FillFolder());
         std::vector<std::string> paths;
         std::vector<bool> folders;
         CZipFileHeader header;
@@ -199,7 +204,8 @@ int CSFEFileExtractor::ExtractSelected(CZipArchive& archive, const RunSettings& 
                 throw CZipException(CZipException::badZipFile, header.GetEntryName());
         } catch (const CException& failure) {
             if (*cancelFlag != 0) return 0;
-            if (MessageOwner()) AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
+            if (ReportsFailures())
+                AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
             return ExitCodeOfEntryFailure(failure);
         }
     }

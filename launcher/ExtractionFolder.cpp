@@ -1,6 +1,7 @@
 // Reservation of extraction folders, the removal of abandoned ones and the guarded deletion.
 #include "launcher/ExtractionFolder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "cleanup/VQDeleteFiles.h"
@@ -9,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderSecurity.h"
 #include "platform/LockFile.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "platform/UnusedTree.h"
 
@@ -39,9 +41,7 @@ bool IsPlainFolder(std::uint32_t attributes) {
 }
 
 bool Contains(const std::vector<std::string>& list, const std::string& value) {
-    for (const std::string& item : list)
-        if (item == value) return true;
-    return false;
+    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 // A folder whose lock beside it could be taken over: its run and every process that got the
@@ -76,7 +76,7 @@ std::string ReserveExtractionFolder(const std::string& base, platform::CLockFile
     int unexplainedFailures = 0;
     for (unsigned number = 0;; ++number) {
         const std::string candidate =
-            base + "\\" + kExtractionFolderPrefix + std::to_string(number);
+            platform::JoinPath(base, kExtractionFolderPrefix + std::to_string(number));
         const std::string lockPath = RunLockPath(candidate);
         if (Exists(candidate) || Exists(lockPath)) continue;
         std::uint32_t failure = runLock.Create(lockPath);
@@ -117,8 +117,9 @@ int RemoveAbandonedFolders(const std::string& base) {
     // The numbers N of plain folders vq_ext_temp_N, and of files vq_ext_temp_N.lck.
     std::vector<std::string> folders, locks;
     platform::CDirectorySearch search;
-    for (bool found = search.Start(base + "\\" + kExtractionFolderPrefix + "*"); found;
-         found = search.Next()) {
+    for (bool found =
+             search.Start(platform::JoinPath(base, kExtractionFolderPrefix + std::string("*")));
+         found; found = search.Next()) {
         const platform::FindData& entry = search.Current();
         std::string number;
         if (ParseNumberedName(entry.name, "", number)) {
@@ -131,11 +132,11 @@ int RemoveAbandonedFolders(const std::string& base) {
     search.Close();
     int removed = 0;
     for (const std::string& number : locks) {
-        const std::string folder = base + "\\" + kExtractionFolderPrefix + number;
+        const std::string folder = platform::JoinPath(base, kExtractionFolderPrefix + number);
         if (RemoveWithLockBeside(folder, Contains(folders, number))) ++removed;
     }
     for (const std::string& number : folders) {
-        const std::string folder = base + "\\" + kExtractionFolderPrefix + number;
+        const std::string folder = platform::JoinPath(base, kExtractionFolderPrefix + number);
         if (!Contains(locks, number) && EarlierRunHasEnded(folder) &&
             platform::RemoveUnusedTree(folder))
             ++removed;

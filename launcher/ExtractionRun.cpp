@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "launcher/ExtractionFolder.h"
-#include "launcher/LauncherApp.h"
 #include "launcher/RunFailure.h"
 #include "launcher/RunProgram.h"
 #include "launcher/RunView.h"
@@ -14,6 +13,7 @@
 #include "package/PackageConfig.h"
 #include "platform/FileSystem.h"
 #include "platform/LockFile.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipException.h"
@@ -52,30 +52,23 @@ void CleanUpExtractionFolder(const std::string& folder, platform::CLockFile& run
         runLock.Release();
 }
 
-std::string BaseFolderOf(const std::string& folder) {
-    std::string base = folder;
-    while (!base.empty() && base.back() == '\\') base.pop_back();
-    return base;
-}
-
 }  // namespace
 
 platform::WindowHandle CSFEFileExtractor::MessageOwner() const {
     return view ? view->MessageOwner() : nullptr;
 }
 
+bool CSFEFileExtractor::ReportsFailures() const { return view && view->ReportsFailures(); }
+
 std::string CSFEFileExtractor::MakeExtractionFolderName() {
     CWaitCursor waitCursor;
-    CLauncherApp* app = CLauncherApp::Current();
-    std::string base = (app && !app->targetRoot.empty()) ? app->targetRoot : platform::TempFolder();
-    base = BaseFolderOf(base);
+    const std::string base =
+        platform::TrimTrailingSeparators(targetRoot.empty() ? platform::TempFolder() : targetRoot);
     // The folder is reserved by creating it, so that launchers started at the same moment never
     // share one (one's clean-up would delete the other's program).
     RemoveAbandonedFolders(base);
-    auto lock = std::make_unique<platform::CLockFile>();
-    const std::string folder = ReserveExtractionFolder(base, *lock, folderError);
-    runLock = std::move(lock);
-    return folder;
+    runLock = std::make_unique<platform::CLockFile>();
+    return ReserveExtractionFolder(base, *runLock, folderError);
 }
 
 int CSFEFileExtractor::ExtractAndRun() {
@@ -89,7 +82,6 @@ int CSFEFileExtractor::ExtractAndRun() {
 
 int CSFEFileExtractor::Run() {
     std::optional<CWaitCursor> waitCursor(std::in_place);
-    CLauncherApp* app = CLauncherApp::Current();
     // The first failure decides the exit code; later ones only add to what is left to tell.
     int failureCode = 0;
     auto failWith = [&failureCode](int code) {
@@ -138,8 +130,7 @@ int CSFEFileExtractor::Run() {
         if (view) view->Hide();
         const std::string programPath = folder + "\\" + settings.run;
         if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
-            std::string argumentText =
-                BuildLauncherArguments(app ? app->Arguments() : std::vector<std::string>{});
+            std::string argumentText = BuildLauncherArguments(arguments);
             AppendSourceArgument(argumentText, modulePath);
             const platform::WaitScope scope = settings.waitForAll
                                                   ? platform::WaitScope::programAndDescendants
@@ -147,8 +138,13 @@ int CSFEFileExtractor::Run() {
             // While the program runs its files are its own: a session that ends then only lets
             // go of the lock, and a later run removes the folder once nothing uses it.
             if (view) view->SetSessionEndCleanup([&lock] { lock.Release(); });
-            programExit = RunProgram(programPath, argumentText, folder, true, 0, scope, &lock);
+            const platform::StandardHandles handles = view && view->PassesStandardHandles()
+                                                          ? platform::StandardHandles::passedOn
+                                                          : platform::StandardHandles::notPassed;
+            programExit =
+                RunProgram(programPath, argumentText, folder, true, 0, scope, &lock, handles);
         } else {
+            if (ReportsFailures()) AppMessageBox(ProgramNotFoundMessage(settings.run));
             failWith(kExitProgramNotFound);
         }
     }
@@ -160,6 +156,7 @@ int CSFEFileExtractor::Run() {
 
     if (*cancelFlag != 0) {
         failWith(kExitCancelled);
+        CApplication* app = CApplication::Current();
         platform::IUserInterface& ui = app ? app->UserInterface() : platform::SystemUserInterface();
         ui.ShowMessageBox("Extraction Cancelled", "Status",
                           platform::kMessageBoxOk | platform::kIconExclamation, MessageOwner());
@@ -192,7 +189,8 @@ int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& s
             // A stop the user asked for is a cancel, not a damaged package.
             if (*cancelFlag != 0) return 0;
             // A damaged package is not run in part: the first failed entry ends the extraction.
-            if (MessageOwner()) AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
+            if (ReportsFailures())
+                AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
             return ExitCodeOfEntryFailure(failure);
         }
     }

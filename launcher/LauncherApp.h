@@ -8,6 +8,7 @@
 
 #include "platform/Application.h"
 
+class CSFEFileExtractor;
 class CZipActionCallback;
 class IRunView;
 
@@ -15,8 +16,6 @@ class CLauncherApp : public CApplication {
 public:
     // arguments: the runtime's argument vector; element 0 is the launcher's path as typed.
     CLauncherApp(std::string appName, std::vector<std::string> arguments);
-
-    static CLauncherApp* Current() { return dynamic_cast<CLauncherApp*>(CApplication::Current()); }
 
     // The start-up hook: the whole run. Always false, so no message loop of ours ever runs.
     bool InitInstance() override { return StartUp(); }
@@ -29,20 +28,24 @@ public:
     // in upper case anywhere inside the argument; empty when none does.
     std::string FindArgument(const std::string& switchText) const;
 
-    const std::vector<std::string>& Arguments() const { return arguments; }
-
     // The run as a popup performs it, with the popup's view, progress callback and cancel flag.
-    static int RunWithView(IRunView& view, CZipActionCallback& progress, int& cancelFlag);
+    int RunWithView(IRunView& view, CZipActionCallback& progress, int& cancelFlag);
 
-    std::string targetRoot;     // from "/T:", ending with a backslash; empty when absent or missing
-    int silent = 0;             // no progress popup
+    std::string
+        targetRoot;  // from "/T:", absolute, no trailing separator; empty when absent or missing
+    int silent = 0;  // no progress popup
     std::int32_t exitCode = 0;  // the run's exit code: the program's own, or why none was started
 
 protected:
     // Shows the progress popup modally; the popup performs the run. Without a window system
     // the run goes on silently. Returns the run's exit code.
     virtual int RunWithPopup();
+    // The run without progress ("/S" or Prog 0) on the driver start-up made.
+    virtual int RunSilently(CSFEFileExtractor& driver);
 
 private:
+    // Hands the driver what this launcher was started with.
+    void PrepareDriver(CSFEFileExtractor& driver) const;
+
     std::vector<std::string> arguments;
 };

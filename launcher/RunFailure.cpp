@@ -35,3 +35,7 @@ std::string EntryFailureMessage(const CException& failure, const std::string& en
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
     return text + "\n\n" + entryName + ": " + reason;
 }
+
+std::string ProgramNotFoundMessage(const std::string& run) {
+    return "The program " + run + " is not in the package.";
+}

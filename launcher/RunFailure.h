@@ -27,3 +27,6 @@ std::optional<std::string> ArchiveOpenFailureMessage(const CException& failure);
 
 // What the popup shows when an entry failed: what happened, the entry and the reader's text.
 std::string EntryFailureMessage(const CException& failure, const std::string& entryName);
+
+// What the user is told when Run names no file of the package.
+std::string ProgramNotFoundMessage(const std::string& run);

@@ -20,6 +20,11 @@ public:
     virtual void Hide() = 0;
     // The owner of the run's message boxes; none once the window is gone.
     virtual platform::WindowHandle MessageOwner() const = 0;
+    // Whether the user is told why the run failed (damaged entry, missing program): a popup that
+    // is up, a console view always.
+    virtual bool ReportsFailures() const { return MessageOwner() != nullptr; }
+    // Whether the program gets the launcher's standard input, output and error (a console view).
+    virtual bool PassesStandardHandles() const { return false; }
     // What to do when the session ends while the run holds its folder (an empty function once
     // the run has cleaned up itself); views that cannot see the session's end ignore it.
     virtual void SetSessionEndCleanup(std::function<void()> cleanup) { (void)cleanup; }

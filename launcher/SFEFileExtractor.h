@@ -40,13 +40,17 @@ public:
     // The whole run (see ExtractionRun.cpp). Returns the exit code the launcher ends with: the
     // program's own, or why no program was started (launcher/RunFailure.h).
     int ExtractAndRun();
-    // A fresh extraction folder below the temporary folder or "/T:", created at once (private to
-    // the user) with its run lock beside it held (runLock) so that no other launcher can take it,
-    // after the folders of ended runs there are removed. When it cannot be created, folderError
+    // A fresh extraction folder below targetRoot or the temporary folder, created at once (private
+    // to the user) with its run lock beside it held (runLock) so that no other launcher can take
+    // it, after the folders of ended runs there are removed. When it cannot be created, folderError
     // holds the system's code.
     std::string MakeExtractionFolderName();
 
     std::string modulePath;
+    // What the launcher was started with: the "/T:" folder (empty: the temporary folder) and its
+    // argument vector (element 0 its own path), whose arguments the program gets.
+    std::string targetRoot;
+    std::vector<std::string> arguments;
     // Wired in by the popup; all may stay none (a silent run that cannot be cancelled).
     CZipActionCallback* callback = nullptr;
     IRunView* view = nullptr;
@@ -74,6 +78,8 @@ private:
                        const std::string& folder);
     // The owner of a message box of the run: the view's window, or none.
     platform::WindowHandle MessageOwner() const;
+    // Whether the view tells the user why the run failed (a silent run only exits with a code).
+    bool ReportsFailures() const;
 
     // The cache folder this run uses, its use lock held.
     std::shared_ptr<CExtractionCache> cache;

@@ -36,7 +36,6 @@ public:
     // True when the block is well formed and its root is the configuration root; otherwise no
     // key will be found.
     bool Load(const std::string& blockText);
-    bool IsLoaded() const { return loaded; }
     // False after Load of a text that does not parse (whatever its root).
     bool IsWellFormed() const { return wellFormed; }
     // The decoded text of the first child element named key; false when there is none.

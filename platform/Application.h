@@ -58,9 +58,6 @@ public:
     // Idle step; returns whether more idle work is wanted.
     virtual bool OnIdle(long idleCount);
 
-    const std::string& GetAppName() const { return appName; }
-    void SetAppName(std::string name) { appName = std::move(name); }
-
     // The message box of the framework: captioned with the application's name, owned by the
     // main window when there is one.
     int MessageBox(const std::string& text,

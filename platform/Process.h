@@ -24,6 +24,10 @@ constexpr std::uint32_t kStillActive = 259;
 // that hands over to the real installer and exits).
 enum class WaitScope { program, programAndDescendants };
 
+// Whether the program gets our standard input, output and error (a console package, which acts
+// as the program itself) or starts without them (the GUI launcher).
+enum class StandardHandles { notPassed, passedOn };
+
 // One started program. Owns the process handle; the destructor closes it (the program runs on).
 class CProcess {
 public:
@@ -36,9 +40,11 @@ public:
     // its environment is ours, its handles are not inherited, workingFolder empty means ours.
     // Returns 0 when it started, else the system's error code (GetLastError, errno elsewhere).
     // With WaitScope::programAndDescendants the program's descendants are waited for too, where
-    // the system can follow them (else the program alone).
+    // the system can follow them (else the program alone). With StandardHandles::passedOn the
+    // program gets our standard handles, whether console, pipe or file.
     std::uint32_t Start(const std::string& commandLine, const std::string& workingFolder,
-                        int showCommand, WaitScope scope = WaitScope::program);
+                        int showCommand, WaitScope scope = WaitScope::program,
+                        StandardHandles handles = StandardHandles::notPassed);
     // Hands the held lock to the program that Start starts next (inheritable by what it starts in
     // turn), so that the lock stays held while the program runs, even when we end first. The lock
     // must outlive the call to Start.

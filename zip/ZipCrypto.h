@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstdint>
 
 class CZipCrypto {
@@ -24,26 +25,33 @@ public:
     // (one serial chain), so the loop keeps the keys in locals and leaves nothing else in it.
     void Decode(char* buffer, std::uint32_t count) { Run<DecodeByte>(buffer, count); }
 
-    // Decrypts count bytes of two independent streams in one loop. One stream leaves the
-    // processor waiting on its chain most of the time; two chains side by side run in about the
-    // time of one.
+    // Decrypts count bytes of N independent streams in one loop. One stream leaves the processor
+    // waiting on its chain most of the time; chains side by side fill that wait, up to the
+    // processor's execution units (bench/MicroBenchmarks.cpp measures how many).
+    template <std::size_t N>
+    static void DecodeMany(CZipCrypto* const (&cryptos)[N], char* const (&buffers)[N],
+                           std::uint32_t count) {
+        const z_crc_t* const table = cryptos[0]->crcTable;
+        std::uint32_t key0[N], key1[N], key2[N];
+        unsigned char* byte[N];
+        for (std::size_t n = 0; n < N; ++n) {
+            key0[n] = cryptos[n]->keys[0];
+            key1[n] = cryptos[n]->keys[1];
+            key2[n] = cryptos[n]->keys[2];
+            byte[n] = reinterpret_cast<unsigned char*>(buffers[n]);
+        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            for (std::size_t n = 0; n < N; ++n)
+                DecodeByte(table, key0[n], key1[n], key2[n], byte[n][i]);
+        for (std::size_t n = 0; n < N; ++n) {
+            cryptos[n]->keys[0] = key0[n];
+            cryptos[n]->keys[1] = key1[n];
+            cryptos[n]->keys[2] = key2[n];
+        }
+    }
     static void DecodeTwo(CZipCrypto& first, char* firstBuffer, CZipCrypto& second,
                           char* secondBuffer, std::uint32_t count) {
-        const z_crc_t* const table = first.crcTable;
-        std::uint32_t a0 = first.keys[0], a1 = first.keys[1], a2 = first.keys[2];
-        std::uint32_t b0 = second.keys[0], b1 = second.keys[1], b2 = second.keys[2];
-        unsigned char* a = reinterpret_cast<unsigned char*>(firstBuffer);
-        unsigned char* b = reinterpret_cast<unsigned char*>(secondBuffer);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            DecodeByte(table, a0, a1, a2, a[i]);
-            DecodeByte(table, b0, b1, b2, b[i]);
-        }
-        first.keys[0] = a0;
-        first.keys[1] = a1;
-        first.keys[2] = a2;
-        second.keys[0] = b0;
-        second.keys[1] = b1;
-        second.keys[2] = b2;
+        DecodeMany<2>({&first, &second}, {firstBuffer, secondBuffer}, count);
     }
 
     // Encrypts in place; every plain byte updates the keys (sfxpack's writing direction).

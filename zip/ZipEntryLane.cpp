@@ -16,23 +16,44 @@ std::uint32_t CZipEntryLane::FedInput::Next(char*& block) {
     return count;
 }
 
-void CZipEntryLane::FedInput::DecryptBlock() {
-    Decrypt();
-    fedBytes = RawBytes();
+namespace {
+
+// The first count bytes of N chains in one loop.
+template <std::size_t N>
+void DecodeCommon(CZipCrypto* const* keys, char* const* blocks, std::uint32_t count) {
+    CZipCrypto* keysN[N];
+    char* blocksN[N];
+    std::copy(keys, keys + N, keysN);
+    std::copy(blocks, blocks + N, blocksN);
+    CZipCrypto::DecodeMany<N>(keysN, blocksN, count);
 }
 
-void CZipEntryLane::FedInput::DecryptTogether(FedInput& first, FedInput& second) {
-    if (first.Keys() == nullptr || second.Keys() == nullptr) {
-        first.DecryptBlock();
-        second.DecryptBlock();
-        return;
+}  // namespace
+
+void CZipEntryLane::FedInput::DecryptTogether(FedInput* const* inputs, unsigned count) {
+    CZipCrypto* keys[kMaxTogether];
+    char* blocks[kMaxTogether];
+    std::uint32_t common = 0;
+    unsigned chains = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        FedInput& input = *inputs[i];
+        input.fedBytes = input.RawBytes();
+        if (input.Keys() == nullptr) continue;
+        common = chains == 0 ? input.RawBytes() : std::min(common, input.RawBytes());
+        keys[chains] = input.Keys();
+        blocks[chains++] = input.Block();
     }
-    const std::uint32_t common = std::min(first.RawBytes(), second.RawBytes());
-    CZipCrypto::DecodeTwo(*first.Keys(), first.Block(), *second.Keys(), second.Block(), common);
-    first.Keys()->Decode(first.Block() + common, first.RawBytes() - common);
-    second.Keys()->Decode(second.Block() + common, second.RawBytes() - common);
-    first.fedBytes = first.RawBytes();
-    second.fedBytes = second.RawBytes();
+    if (chains == 0) return;
+    if (chains == 1) common = 0;  // a lone chain gains nothing from the shared loop
+    if (chains == 2) DecodeCommon<2>(keys, blocks, common);
+    if (chains == 3) DecodeCommon<3>(keys, blocks, common);
+    if (chains == 4) DecodeCommon<4>(keys, blocks, common);
+    // The rest of a shorter (last) block, chain by chain.
+    for (unsigned i = 0; i < count; ++i) {
+        FedInput& input = *inputs[i];
+        if (input.Keys() != nullptr)
+            input.Keys()->Decode(input.Block() + common, input.RawBytes() - common);
+    }
 }
 
 bool CZipEntryLane::Open(const std::string& archivePath, const std::string& password) {
@@ -66,8 +87,10 @@ void CZipEntryLane::Begin(std::uint16_t entryIndex, CZipEntrySink& sink, std::ui
         reader.ThrowArchiveError(CZipException::badZipFile);
 }
 
-void CZipEntryLane::DecryptTogether(CZipEntryLane& first, CZipEntryLane& second) {
-    FedInput::DecryptTogether(first.input, second.input);
+void CZipEntryLane::DecryptTogether(CZipEntryLane* const* lanes, unsigned count) {
+    FedInput* inputs[kMaxTogether];
+    for (unsigned i = 0; i < count; ++i) inputs[i] = &lanes[i]->input;
+    FedInput::DecryptTogether(inputs, count);
 }
 
 bool CZipEntryLane::End() {

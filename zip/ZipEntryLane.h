@@ -1,5 +1,5 @@
 // One entry at a time on its way from the archive to its file (or only checked), fed one input
-// block at a time by its owner, so that a worker thread can carry two entries side by side and
+// block at a time by its owner, so that a worker thread can carry several entries side by side and
 // decrypt their blocks together.
 #pragma once
 
@@ -40,11 +40,12 @@ public:
     void BeginCheck(std::uint16_t entryIndex, std::uint32_t blockBytes, CZipLaneObserver& observer);
     // Whether the entry's data goes on and its next input block is wanted.
     bool WantsInput() const { return reader.EntryInputWanted(); }
-    // Reads the next input block as the file holds it; Decrypt (or DecryptTogether) follows.
+    // Reads the next input block as the file holds it; DecryptTogether follows.
     void ReadInput() { input.ReadBlock(); }
-    void Decrypt() { input.DecryptBlock(); }
-    // Decrypts both lanes' input blocks in one loop: two independent chains cost about one.
-    static void DecryptTogether(CZipEntryLane& first, CZipEntryLane& second);
+    // Decrypts the input blocks just read by count lanes, up to kMaxTogether chains in one loop:
+    // independent chains side by side cost about one each up to that many.
+    static constexpr unsigned kMaxTogether = 4;
+    static void DecryptTogether(CZipEntryLane* const* lanes, unsigned count);
 
     // Drains the pump: End follows when the data has ended, ReadInput when it goes on, and
     // Abandon when it was stopped.
@@ -62,8 +63,7 @@ private:
         void Open(const CZipOpenedEntry& entry) override;
         std::uint32_t Next(char*& block) override;
         void ReadBlock() { ReadRaw(); }
-        void DecryptBlock();
-        static void DecryptTogether(FedInput& first, FedInput& second);
+        static void DecryptTogether(FedInput* const* inputs, unsigned count);
 
     private:
         std::uint32_t fedBytes = 0;

@@ -1,4 +1,4 @@
-// The extract-ahead engine: worker threads with two lanes each, the hand-over of their entries'
+// The extract-ahead engine: worker threads with several lanes each, the hand-over of their entries'
 // progress to the caller, and the deletion of what the caller never reached.
 #include "zip/ZipExtractAhead.h"
 
@@ -12,6 +12,11 @@
 CZipExtractAhead::CZipExtractAhead(Plan plan_, std::uint16_t firstRequest)
     : plan(std::move(plan_)), cursor(firstRequest) {
     entries.resize(plan.mayTake.size());
+    for (std::uint32_t index = 0; index < entries.size(); ++index)
+        if (MayTakeAhead(index)) takeOrder.push_back(static_cast<std::uint16_t>(index));
+    std::stable_sort(takeOrder.begin(), takeOrder.end(), [this](std::uint16_t a, std::uint16_t b) {
+        return plan.dataBytes[a] > plan.dataBytes[b];
+    });
     std::lock_guard<std::mutex> lock(mutex);
     for (std::thread& worker : workers) {
         try {
@@ -35,10 +40,14 @@ CZipExtractAhead::~CZipExtractAhead() {
 }
 
 int CZipExtractAhead::TakeNext() {
-    for (std::uint32_t index = cursor; index < entries.size(); ++index) {
-        if (entries[index].state == State::free && MayTakeAhead(index)) {
+    // An entry leaves the free state for good, so the scan never looks at it again.
+    while (takeFrom < takeOrder.size() && entries[takeOrder[takeFrom]].state != State::free)
+        ++takeFrom;
+    for (std::size_t i = takeFrom; i < takeOrder.size(); ++i) {
+        const std::uint16_t index = takeOrder[i];
+        if (index >= cursor && entries[index].state == State::free) {
             entries[index].state = State::reserved;
-            return static_cast<int>(index);
+            return index;
         }
     }
     return -1;
@@ -114,11 +123,9 @@ void CZipExtractAhead::FeedLanes(Lanes& lanes) {
             FailLane(lane);
         }
     }
-    // Two blocks at a time in one loop; an odd one alone.
-    unsigned next = 0;
-    for (; next + 1 < fedCount; next += 2)
-        CZipEntryLane::DecryptTogether(*fed[next], *fed[next + 1]);
-    if (next < fedCount) fed[next]->Decrypt();
+    for (unsigned next = 0; next < fedCount; next += CZipEntryLane::kMaxTogether)
+        CZipEntryLane::DecryptTogether(fed + next,
+                                       std::min(fedCount - next, CZipEntryLane::kMaxTogether));
 }
 
 void CZipExtractAhead::AdvanceLane(CZipEntryLane& lane) {

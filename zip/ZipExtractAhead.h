@@ -13,12 +13,15 @@
 
 class CZipActionCallback;
 
-// Each worker carries two entries at a time (two lanes, each with its own reader of the archive)
+// Each worker carries four entries at a time (four lanes, each with its own reader of the archive)
 // and decrypts their blocks in one loop: the decryption of one entry is a serial chain that
-// leaves the processor waiting, two chains side by side cost about one. Workers take the lowest
-// entry not taken yet at or after the caller's latest request; only entries the plan marks (a
-// target path that no other entry's path equals, contains or lies in) are taken, so that writing
-// them early or in another order changes nothing on disk.
+// leaves the processor waiting, and one core carries four chains side by side at the rate of one
+// (sfx_microbench's BM_DecryptMany). Workers take the largest entry (by its data in the archive,
+// the length of its chain) not taken yet at or after the caller's latest request, so that the
+// longest chains, which set the floor, start first; the caller still replays entries in entry
+// order, waiting for one that is not done yet. Only entries the plan marks (a target path that no
+// other entry's path equals, contains or lies in) are taken, so that writing them early or in
+// another order changes nothing on disk.
 //
 // A worker's failure is not replayed: the caller extracts that entry again itself, so causes,
 // texts and the reader's state after a failure are those of in-order extraction. Whatever was
@@ -30,7 +33,7 @@ class CZipActionCallback;
 class CZipExtractAhead final : private CZipLaneObserver {
 public:
     static constexpr unsigned kWorkerCount = 2;
-    static constexpr unsigned kLanesPerWorker = 2;
+    static constexpr unsigned kLanesPerWorker = CZipEntryLane::kMaxTogether;
     // A waiting caller is woken once this many blocks are ready, not for every block: under Wine
     // every wake-up is a round trip to the server.
     static constexpr std::uint32_t kWakeBlocks = 4;
@@ -47,7 +50,8 @@ public:
         // Per entry: whether the workers may take it, and (when extracting) its absolute target.
         std::vector<char> mayTake;
         std::vector<std::string> targets;
-        std::vector<std::uint32_t> sizes;  // uncompressed
+        std::vector<std::uint32_t> sizes;      // uncompressed
+        std::vector<std::uint32_t> dataBytes;  // in the archive: the length of its chain
     };
 
     enum class Outcome { extracted, failed, stopped };
@@ -97,7 +101,8 @@ private:
     // Writes what a lane's input gives and ends its entry when the data ends or fails.
     void AdvanceLane(CZipEntryLane& lane);
     void FailLane(CZipEntryLane& lane);
-    // Under the mutex: the lowest free entry the workers may take, marked reserved; -1 when none.
+    // Under the mutex: the largest free entry at or after the cursor that the workers may take,
+    // marked reserved; -1 when none.
     int TakeNext();
     // Begins entry index in lane, to its file or only checked as the plan says.
     void BeginLane(CZipEntryLane& lane, std::uint16_t index);
@@ -110,6 +115,10 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Entry> entries;
+    // The entries the workers may take, largest first (ties in entry order); the ones before
+    // takeFrom are taken or the caller's.
+    std::vector<std::uint16_t> takeOrder;
+    std::size_t takeFrom = 0;
     std::uint32_t cursor = 0;  // the caller's latest request
     bool stopping = false;
     unsigned idleWorkers = 0;

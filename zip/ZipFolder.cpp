@@ -2,18 +2,13 @@
 #include "zip/ZipFolder.h"
 
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "zip/ZipPathComponent.h"
 
 namespace zipfolder {
 
-std::string TrimTrailingSeparators(const std::string& text) {
-    std::size_t keep = text.size();
-    while (keep > 0 && (text[keep - 1] == '\\' || text[keep - 1] == '/')) --keep;
-    return text.substr(0, keep);
-}
-
 bool ForceFolder(const std::string& path) {
-    const std::string folder = TrimTrailingSeparators(path);
+    const std::string folder = platform::TrimTrailingSeparators(path);
     const std::string parent = CZipPathComponent(folder).GetFolderPath();
     if (parent == folder || FileExists(folder) == -1) return true;
     if (!ForceFolder(parent)) return false;

@@ -106,6 +106,7 @@ CZipExtractAhead::Plan CZipScheduler::MakePlan(const std::string& absoluteFolder
     const std::uint16_t count = reader.GetEntryCount();
     plan.mayTake.resize(count);
     plan.sizes.resize(count);
+    plan.dataBytes.resize(count);
     if (task == Task::extract) plan.targets.resize(count);
 
     std::vector<CZipFileHeader> headers(count);
@@ -131,6 +132,7 @@ CZipExtractAhead::Plan CZipScheduler::MakePlan(const std::string& absoluteFolder
             plan.targets[i] = reader.BuildTargetPath(header.GetEntryName(), absoluteFolder, true);
         plan.mayTake[i] = 1;
         plan.sizes[i] = header.uncompressedSize;
+        plan.dataBytes[i] = header.compressedSize;
     }
     return plan;
 }

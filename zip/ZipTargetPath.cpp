@@ -1,18 +1,21 @@
 // Where an entry is written: the target path below a folder, and which names may be written.
+#include "platform/PathText.h"
 #include "zip/ZipArchive.h"
-#include "zip/ZipFolder.h"
 #include "zip/ZipPathComponent.h"
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// An entry's name is no path with a root: every trailing separator is a folder entry's mark.
+std::string WithoutFolderMark(const std::string& name) {
+    const std::size_t last = name.find_last_not_of("\\/");
+    return last == std::string::npos ? std::string() : name.substr(0, last + 1);
+}
 
 }  // namespace
 
 std::string CZipArchive::EntryRelativePath(const std::string& entryName, bool fullPath,
                                            const std::string& newName) const {
-    const std::string name =
-        zipfolder::TrimTrailingSeparators(newName.empty() ? entryName : newName);
+    const std::string name = WithoutFolderMark(newName.empty() ? entryName : newName);
     CZipPathComponent parts(name);
     if (!fullPath) return parts.GetFileName();
     return removeDriveLetter ? parts.GetPathWithoutDrive() : name;
@@ -28,15 +31,14 @@ bool CZipArchive::StaysInsideTarget(const std::string& entryName, bool fullPath,
     const std::string name = newName.empty() ? entryName : newName;
     const CZipPathComponent parts(name);
     std::size_t start = parts.GetFilePrefix().size() + parts.GetFileDrive().size();
-    while (start < name.size() && IsSeparator(name[start])) ++start;
+    while (start < name.size() && platform::IsPathSeparator(name[start])) ++start;
     return CZipPathComponent::StaysInsideFolder(name.substr(start));
 }
 
 std::string CZipArchive::BuildTargetPath(const std::string& entryName,
                                          const std::string& targetFolder, bool fullPath,
                                          const std::string& newName) const {
-    std::string result = targetFolder;
-    if ((newName.empty() ? entryName : newName).empty()) return result;
-    if (!result.empty()) result = zipfolder::TrimTrailingSeparators(result) + '\\';
-    return result + EntryRelativePath(entryName, fullPath, newName);
+    if ((newName.empty() ? entryName : newName).empty()) return targetFolder;
+    const std::string relativePath = EntryRelativePath(entryName, fullPath, newName);
+    return targetFolder.empty() ? relativePath : platform::JoinPath(targetFolder, relativePath);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "platform/posix/NativePath.h"
 
 namespace platform {
@@ -99,8 +100,7 @@ std::string FullPath(const std::string& path) {
     if (!GetCurrentFolder(folder)) return {};
     std::string full = (std::filesystem::path(folder) / NativePath(path)).lexically_normal();
     // "a/." normalises to "a/"; Windows gives "a" for it.
-    while (full.size() > 1 && full.back() == '/') full.pop_back();
-    return full;
+    return TrimTrailingSeparators(full);
 }
 
 bool SetCurrentFolder(const std::string& folder) {

@@ -63,7 +63,7 @@ CProcess::~CProcess() {
 }
 
 std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder, int,
-                              WaitScope scope) {
+                              WaitScope scope, StandardHandles) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments[0].empty()) return ENOENT;
     arguments[0] = NativePath(arguments[0]);

@@ -1,11 +1,13 @@
 // Process start and the message-dispatching wait over CreateProcessW and MsgWaitForMultipleObjects.
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/LockFile.h"
 #include "platform/Process.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/InheritedStandardHandles.h"
 #include "platform/win32/MessageWait.h"
 #include "platform/win32/ProcessJob.h"
 #include "platform/win32/WideText.h"
@@ -23,7 +25,7 @@ CProcess::CProcess() : state(std::make_unique<State>()) {}
 CProcess::~CProcess() = default;
 
 std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder,
-                              int showCommand, WaitScope scope) {
+                              int showCommand, WaitScope scope, StandardHandles handles) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -33,12 +35,15 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
     std::vector<wchar_t> buffer(wideLine.begin(), wideLine.end());
     buffer.push_back(L'\0');
     const WideString folder = Wide(workingFolder);
+    std::optional<CInheritedStandardHandles> standardHandles;
+    if (handles == StandardHandles::passedOn) standardHandles.emplace(startup);
     PROCESS_INFORMATION info{};
     state->job.reset();
     if (scope == WaitScope::programAndDescendants) state->job = std::make_unique<CProcessJob>();
     // Suspended until it is in the job, so that nothing it starts escapes it.
     const DWORD flags = NORMAL_PRIORITY_CLASS | (state->job ? CREATE_SUSPENDED : 0);
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, flags, nullptr,
+    const BOOL inherit = standardHandles ? TRUE : FALSE;
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, inherit, flags, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info))
         return GetLastError();
     NullKernelHandle thread(info.hThread);

@@ -78,8 +78,6 @@ TEST(CFileInfoTest, FillFromFindDataTakesEveryField) {
     found.accessed = platform::FileTimeFromUnix(1000000100);
     found.written = platform::FileTimeFromUnix(1000000200);
     CFileInfo record;
-    record.aux1 = 9;
-    record.aux3 = 9;
     record.FillFromFindData(found, "D:\\folder\\", 42);
     EXPECT_EQ(record.path, "D:\\folder\\file.bin");
     EXPECT_EQ(record.attributes, found.attributes);
@@ -88,9 +86,6 @@ TEST(CFileInfoTest, FillFromFindDataTakesEveryField) {
     EXPECT_EQ(record.accessed, 1000000100);
     EXPECT_EQ(record.written, 1000000200);
     EXPECT_EQ(record.userValue, 42u);
-    EXPECT_EQ(record.aux1, 9u);
-    EXPECT_EQ(record.aux2, 0xFFFFFFFFu);
-    EXPECT_EQ(record.aux3, 0u);
 }
 
 TEST(CollectFileTest, ExistingAndMissingPaths) {

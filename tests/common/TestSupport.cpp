@@ -84,6 +84,14 @@ void RecordingUserInterface::ShowWaitCursor(bool on) {
     ++waitCursorChanges;
 }
 
+std::string PackageBytes(std::size_t imageBytes, std::uint32_t blockLength,
+                         const std::string& block, const std::string& archive) {
+    std::string bytes(imageBytes, 'I');
+    bytes += std::string(2, '\x0B') + std::string(2, '\xAF') + std::string(2, '\x0B');
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(blockLength >> (8 * i)));
+    return bytes + block + archive;
+}
+
 std::string CorePath(const std::string& hostPath) {
     std::string result = hostPath;
     for (char& c : result)

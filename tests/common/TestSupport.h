@@ -28,6 +28,11 @@ constexpr char kRecorderProgram[] = "recordargs.exe";
 constexpr char kRecorderProgram[] = "recordargs";
 #endif
 
+// A package's bytes: imageBytes filler bytes standing in for the launcher image, the marker (made
+// from pieces, so that no test binary carries it), the block length, block and archive.
+std::string PackageBytes(std::size_t imageBytes, std::uint32_t blockLength,
+                         const std::string& block, const std::string& archive);
+
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);

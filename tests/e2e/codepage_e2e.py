@@ -167,8 +167,7 @@ TESTS = [test_sfxpack_package_with_cjk_title_and_run,
 
 def main():
     return e2e.main(TESTS, __doc__.splitlines()[0],
-                    ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
-                     "--artifacts"), lang=LANG)
+                    e2e.COMMON_OPTIONS, lang=LANG)
 
 
 if __name__ == "__main__":

@@ -315,8 +315,7 @@ TESTS = [test_wait_all_waits_for_the_handed_off_child,
 
 def main():
     return e2e.main(TESTS, __doc__.splitlines()[0],
-                    ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
-                     "--artifacts", "--fixtures"))
+                    e2e.COMMON_OPTIONS + ("--fixtures",))
 
 
 if __name__ == "__main__":

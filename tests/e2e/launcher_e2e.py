@@ -230,7 +230,8 @@ def sfxpack(path, source, run=None, title=None, prog=None, encrypt=True):
         command += ["--prog", str(prog)]
     command += (["--encrypt"] if encrypt else []) + [wine_path(source)]
     result = wine(os.path.join(ARGS.bin, "sfxpack.exe"), *command)
-    assert result.returncode == 0, "sfxpack: " + result.stdout + result.stderr
+    assert result.returncode == 0, "sfxpack exited with %d: %s%s" % (
+        result.returncode, result.stdout, result.stderr)
     return path
 
 
@@ -977,8 +978,10 @@ def start_display():
     return xvfb
 
 
-OPTIONS = ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work", "--artifacts",
-           "--fixtures", "--kept-fixtures")
+# What every end-to-end file is given; each adds the fixture folders it reads.
+COMMON_OPTIONS = ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
+                  "--artifacts")
+OPTIONS = COMMON_OPTIONS + ("--fixtures", "--kept-fixtures")
 
 
 def main(tests=None, description=None, options=OPTIONS, lang="C.UTF-8"):

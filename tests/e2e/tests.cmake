@@ -63,10 +63,10 @@ if(WIN32 AND TARGET launcher_exe AND TARGET sfxpack)
 endif()
 
 # The shipped programs import system DLLs only (zlib and the C++ runtime are linked in).
-if(WIN32 AND TARGET launcher_exe AND TARGET sfxpack)
+if(WIN32 AND TARGET launcher_exe AND TARGET launcher_console_exe AND TARGET sfxpack)
   add_test(NAME shipped_imports
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-imports.sh $<TARGET_FILE:launcher_exe>
-            $<TARGET_FILE:sfxpack>)
+            $<TARGET_FILE:launcher_console_exe> $<TARGET_FILE:sfxpack>)
 endif()
 
 # A customised, then signed package: resources read back with llvm-readobj, osslsigncode verify,
@@ -93,4 +93,26 @@ if(WIN32 AND TARGET launcher_exe AND TARGET widehello AND TARGET sfxpack)
   set_tests_properties(codepage_e2e PROPERTIES TIMEOUT 600)
   add_custom_target(codepage_e2e_programs ALL DEPENDS launcher_exe sfxpack widehello exitcodeof
                     windowprobe waitforrelease)
+endif()
+
+# Console packages (launcher-console.exe): standard handles through pipes and files, exit codes,
+# the launcher's own lines on standard error, Ctrl+C sent to the console, the session's end,
+# sfxpack create --console and inspect; a prefix, work folder and display of their own.
+if(WIN32 AND TARGET launcher_console_exe AND TARGET launcher_exe AND TARGET hello
+   AND TARGET sfxpack)
+  add_executable(consoleprogram ${CMAKE_CURRENT_LIST_DIR}/helpers/ConsoleProgram.cpp)
+  target_link_libraries(consoleprogram PRIVATE shell32)
+  add_executable(sendbreak ${CMAKE_CURRENT_LIST_DIR}/helpers/SendBreak.cpp)
+  add_test(NAME console_e2e
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/console_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin
+            --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+            --wine-prefix-script ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            --prefix ${CMAKE_BINARY_DIR}/console-wineprefix
+            --work ${CMAKE_BINARY_DIR}/console-work
+            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts
+            --fixtures ${SFX_FIXTURE_DIR_HOST})
+  set_tests_properties(console_e2e PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED fixtures)
+  add_custom_target(console_e2e_programs ALL DEPENDS launcher_console_exe launcher_exe hello
+                    sfxpack consoleprogram sendbreak exitcodeof waitforrelease endsession)
 endif()

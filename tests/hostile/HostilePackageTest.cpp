@@ -24,11 +24,11 @@ namespace {
 
 using testsupport::Join;
 
-// A launcher application object with a recording UI, extracting below root.
+// A launcher application object with a recording UI, and the base folder its runs extract below.
 struct RunEnvironment {
-    explicit RunEnvironment(const std::string& root) : app("launcher", {"launcher.exe"}) {
+    explicit RunEnvironment(const std::string& root)
+        : app("launcher", {"launcher.exe"}), targetRoot(root + "\\") {
         app.SetUserInterface(&ui);
-        app.targetRoot = root + "\\";
     }
     std::vector<std::string> Shown() const {
         std::vector<std::string> texts;
@@ -37,6 +37,7 @@ struct RunEnvironment {
     }
     CLauncherApp app;
     testsupport::RecordingUserInterface ui;
+    std::string targetRoot;
 };
 
 // What a run leaves below root. The clean-up only deletes below a drive or UNC path, so on Linux
@@ -65,6 +66,7 @@ TEST_P(HostilePackage, ReportsAndLeavesNothingBehind) {
     ASSERT_TRUE(CZipArchive::ForceFolder(root));
     RunEnvironment environment(root);
     CSFEFileExtractor run(hostiletest::Fixture(std::string(c.name) + ".exe"));
+    run.targetRoot = environment.targetRoot;
     EXPECT_EQ(c.exitCode, run.ExtractAndRun());
     EXPECT_EQ(c.shown, environment.Shown());
     EXPECT_TRUE(LeftBehind(root).empty());
@@ -134,6 +136,7 @@ TEST(Faults, FileHeldOpenAtCleanUpDoesNotStopTheRest) {
     RunEnvironment environment(root);
     HoldingCallback holder;
     CSFEFileExtractor run(hostiletest::Fixture("big.exe"));
+    run.targetRoot = environment.targetRoot;
     run.callback = &holder;
     EXPECT_EQ(kExitProgramNotFound, run.ExtractAndRun());
     ASSERT_FALSE(holder.heldPath.empty());
@@ -154,6 +157,7 @@ TEST(Faults, ProgramThatCannotBeStartedIsReportedInTheExitCode) {
     ASSERT_TRUE(CZipArchive::ForceFolder(root));
     RunEnvironment environment(root);
     CSFEFileExtractor run(hostiletest::Fixture("notprogram.exe"));
+    run.targetRoot = environment.targetRoot;
     const int exitCode = run.ExtractAndRun();
     EXPECT_NE(0, exitCode);
     EXPECT_NE(kExitFileCorrupt, exitCode);
@@ -169,6 +173,7 @@ TEST(Faults, ExtractionFolderThatCannotBeMadeLeavesNothing) {
     testsupport::WriteWholeFile(scratch / "t", "a file\n");
     RunEnvironment environment(scratch / "t");
     CSFEFileExtractor run(hostiletest::Fixture("dotdot.exe"));
+    run.targetRoot = environment.targetRoot;
     // The system's own code tells why (a path that is not a folder).
     const int exitCode = run.ExtractAndRun();
     EXPECT_NE(0, exitCode);
@@ -191,6 +196,7 @@ TEST(Faults, DiskFullDuringExtractionLeavesNothingBehind) {
     } unmount{"umount '" + root + "'"};
     RunEnvironment environment(root);
     CSFEFileExtractor run(hostiletest::Fixture("big.exe"));
+    run.targetRoot = environment.targetRoot;
     EXPECT_EQ(ENOSPC, run.ExtractAndRun());  // the system's code for a full disk
     EXPECT_TRUE(LeftBehind(root).empty());
     // The disk was really full: the big entry could not be written whole.

@@ -1,4 +1,5 @@
-// Finding the data segment in a package file: the search window, the block read, and failures.
+// The driver finding the data segment in a package file: the search window, the block read,
+// failures and their messages, and the popup decision.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include "LauncherTestSupport.h"
 #include "common/TestSupport.h"
 #include "launcher/SFEFileExtractor.h"
-#include "package/DataSegment.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -107,19 +107,6 @@ TEST_F(DataSegmentTest, BlockReading) {
         EXPECT_EQ(FindIn(Write("package.exe", c.package)), c.text);
     }
     EXPECT_TRUE(app.ui.shown.empty());
-}
-
-TEST_F(DataSegmentTest, LocationForTools) {
-    const std::string path =
-        Write("package.exe", Package(123456, static_cast<std::uint32_t>(kBlock.size()), kBlock));
-    CFile file(path, CFile::modeRead | CFile::shareDenyWrite);
-    const DataSegmentLocation location = LocateDataSegment(file);
-    EXPECT_TRUE(location.found);
-    EXPECT_EQ(location.markerOffset, 123456u);
-    EXPECT_EQ(location.blockLength, kBlock.size());
-    EXPECT_EQ(location.blockText, kBlock);
-    EXPECT_EQ(location.ArchiveOffset(), 123456u + 10 + kBlock.size());
-    EXPECT_EQ(testsupport::ReadWholeFile(path).substr(location.ArchiveOffset(), 2), "PK");
 }
 
 TEST_F(DataSegmentTest, PopupDecision) {

@@ -132,7 +132,6 @@ TEST(CacheName, VersionFolderNames) {
 class CacheRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.targetRoot = CorePath(scratch.Path()) + "\\";
         fs::copy_file(testsupport::BinPath(testsupport::kRecorderProgram),
                       scratch / testsupport::kRecorderProgram);
     }
@@ -150,7 +149,18 @@ protected:
             bool usePassword = false) {
         WritePackage(archiveName, pid, usePassword);
         CSFEFileExtractor driver(packagePath);
+        Prepare(driver);
         return driver.ExtractAndRun();
+    }
+    // What the launcher would hand the run: this test's base folder and argument vector.
+    void Prepare(CSFEFileExtractor& driver) const {
+        driver.targetRoot = CorePath(scratch.Path());
+        driver.arguments = arguments;
+    }
+    bool IsCacheComplete() const {
+        CSFEFileExtractor driver(packagePath);
+        Prepare(driver);
+        return driver.IsCacheComplete();
     }
     fs::path Container() const { return fs::path(scratch.Path()) / "vq_cache"; }
     std::vector<std::string> Folders() const {
@@ -174,7 +184,8 @@ protected:
     testsupport::ScratchFolder scratch;
     std::string packagePath = scratch / "package.exe";
     std::string record = scratch / "record.txt";
-    RecordingLauncherApp app{{"package.exe", record, "5"}};
+    std::vector<std::string> arguments{"package.exe", record, "5"};
+    RecordingLauncherApp app{arguments};
 };
 
 TEST_F(CacheRunTest, FillsOnceThenRunsFromTheCacheWithoutExtracting) {
@@ -200,22 +211,23 @@ TEST_F(CacheRunTest, FillsOnceThenRunsFromTheCacheWithoutExtracting) {
 // the program from it without opening the archive again.
 TEST_F(CacheRunTest, OnlyACompleteCacheSkipsThePopup) {
     WritePackage("infozip-plain.zip");
-    EXPECT_FALSE(CSFEFileExtractor(packagePath).IsCacheComplete());
+    EXPECT_FALSE(IsCacheComplete());
     ASSERT_EQ(Run("infozip-plain.zip"), 5);
     CSFEFileExtractor complete(packagePath);
+    Prepare(complete);
     EXPECT_TRUE(complete.IsCacheComplete());
     fs::remove(record);
     EXPECT_EQ(complete.ExtractAndRun(), 5);
     EXPECT_TRUE(fs::exists(record));
     fs::remove(OnlyFolder() / "readme.txt");
-    EXPECT_FALSE(CSFEFileExtractor(packagePath).IsCacheComplete());
+    EXPECT_FALSE(IsCacheComplete());
     // A package without the cache never skips it.
     const std::string block = "<VQ_ZCD><Run>x</Run></VQ_ZCD>";
     testsupport::WriteWholeFile(
         packagePath,
         PackageBytes(100000, static_cast<std::uint32_t>(block.size()), block,
                      testsupport::ReadWholeFile(FixtureArchivePath("infozip-plain.zip"))));
-    EXPECT_FALSE(CSFEFileExtractor(packagePath).IsCacheComplete());
+    EXPECT_FALSE(IsCacheComplete());
 }
 
 TEST_F(CacheRunTest, MissingTruncatedOrRetimedFilesAreRestoredBeforeTheProgram) {

@@ -2,6 +2,7 @@
 // extracted, what is started, what is said, and that nothing of the extraction folder is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,20 @@ public:
 
 using testsupport::CorePath;
 
+// A view without a window, as a console's is; it may or may not tell the user why a run failed.
+class WindowlessView : public IRunView {
+public:
+    explicit WindowlessView(bool reports) : reports(reports) {}
+    void SetCaption(const std::string&) override {}
+    void SetProgressRange(std::uint64_t) override {}
+    void Hide() override {}
+    platform::WindowHandle MessageOwner() const override { return nullptr; }
+    bool ReportsFailures() const override { return reports; }
+
+private:
+    bool reports;
+};
+
 // A package whose data segment starts where the search does.
 std::string Package(const std::string& block, const std::string& archive) {
     return PackageBytes(100000, static_cast<std::uint32_t>(block.size()), block, archive);
@@ -85,9 +100,16 @@ protected:
     void RunPackage(const std::string& block, const std::string& archive) {
         testsupport::WriteWholeFile(packagePath, Package(block, archive));
         CSFEFileExtractor driver(packagePath);
+        Prepare(driver);
         driver.callback = &callback;
+        driver.view = view;
         if (cancelFlagSet) driver.cancelFlag = &cancelFlag;
         exitCode = driver.ExtractAndRun();
+    }
+    // What the launcher would hand the run: this test's base folder and argument vector.
+    void Prepare(CSFEFileExtractor& driver) const {
+        driver.targetRoot = targetRoot;
+        driver.arguments = arguments;
     }
     // Nothing of any extraction folder is left below the base folder.
     void ExpectNothingLeft() {
@@ -104,12 +126,13 @@ protected:
     testsupport::ScratchFolder scratch;
     std::string packagePath = scratch / "package.exe";
     RecordingLauncherApp app{{"package.exe"}};
+    std::string targetRoot = CorePath(scratch.Path()) + "\\";
+    std::vector<std::string> arguments{"package.exe"};
     RecordingCallback callback;
     int cancelFlag = 0;
     bool cancelFlagSet = false;
+    IRunView* view = nullptr;
     int exitCode = -1;
-
-    void SetUp() override { app.targetRoot = CorePath(scratch.Path()) + "\\"; }
 };
 
 }  // namespace
@@ -188,17 +211,66 @@ TEST_F(ExtractionRunTest, MissingProgramStartsNothingAndSaysSoThroughTheExitCode
     }
 }
 
+TEST_F(ExtractionRunTest, AViewThatReportsFailuresIsToldWhyNothingWasStarted) {
+    const struct {
+        const char* children;
+        const char* archive;
+        bool reports;
+        std::string message;  // the first line; empty for none
+        std::vector<int> exitCodes;
+    } cases[] = {
+        {"<Run>docs\\nothere.exe</Run>\r\n",
+         "infozip-plain.zip",
+         true,
+         "The program docs\\nothere.exe is not in the package.",
+         {kExitProgramNotFound}},
+        {"<Run>docs\\nothere.exe</Run>\r\n",
+         "infozip-plain.zip",
+         false,
+         "",
+         {kExitProgramNotFound}},
+        // No pid: the first entry fails (its check byte or, one time in 256, its CRC).
+        {"<Run>setup.exe</Run>\r\n<UsePW>1</UsePW>\r\n",
+         "infozip-protected.zip",
+         true,
+         "The package is damaged or cannot be read.",
+         {kExitInvalidPassword, kExitFileCorrupt}},
+        {"<Run>setup.exe</Run>\r\n<UsePW>1</UsePW>\r\n",
+         "infozip-protected.zip",
+         false,
+         "",
+         {kExitInvalidPassword, kExitFileCorrupt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.children) + (c.reports ? " reported" : " not reported"));
+        WindowlessView windowless(c.reports);
+        view = &windowless;
+        app.ui.shown.clear();
+        RunPackage(Block(c.children), FixtureArchive(c.archive));
+        EXPECT_NE(std::find(c.exitCodes.begin(), c.exitCodes.end(), exitCode), c.exitCodes.end())
+            << exitCode;
+        if (c.message.empty()) {
+            EXPECT_TRUE(app.ui.shown.empty());
+        } else {
+            ASSERT_EQ(app.ui.shown.size(), 1u);
+            EXPECT_EQ(app.ui.shown[0].text.substr(0, app.ui.shown[0].text.find('\n')), c.message);
+        }
+        ExpectNothingLeft();
+    }
+    view = nullptr;
+}
+
 TEST_F(ExtractionRunTest, ProgramGetsArgumentsQuotedWhereNeededSourceLastAndItsExitCodeIsKept) {
     // The recorder lies beside the extraction folder; Run reaches it from there.
     const std::string recorder = scratch / kRecorderProgram;
     std::filesystem::copy_file(testsupport::BinPath(kRecorderProgram), recorder);
     const std::string record = scratch / "record.txt";
-    RecordingLauncherApp launcher({"Z:\\somewhere\\package.exe", record, "7", "/S", "a b"});
-    launcher.targetRoot = CorePath(scratch.Path());
+    arguments = {"Z:\\somewhere\\package.exe", record, "7", "/S", "a b"};
+    targetRoot = CorePath(scratch.Path());
     RunPackage(Block(std::string("<Run>..\\") + kRecorderProgram + "</Run>\r\n"),
                FixtureArchive("infozip-plain.zip"));
     EXPECT_EQ(exitCode, 7);
-    EXPECT_TRUE(launcher.ui.shown.empty());
+    EXPECT_TRUE(app.ui.shown.empty());
 
     std::istringstream lines(testsupport::ReadWholeFile(record));
     std::vector<std::string> recorded;
@@ -312,6 +384,7 @@ TEST_F(ExtractionRunTest, PackageWithoutDataSegmentIsCorrupt) {
     testsupport::WriteWholeFile(packagePath,
                                 std::string(100000, 'I') + FixtureArchive("infozip-plain.zip"));
     CSFEFileExtractor driver(packagePath);
+    Prepare(driver);
     driver.callback = &callback;
     exitCode = driver.ExtractAndRun();
     ASSERT_EQ(app.ui.shown.size(), 1u);
@@ -339,8 +412,8 @@ TEST_F(ExtractionRunTest, TimeOrAttributesRefusedByTheFileSystemDoNotStopTheRun)
                      platform::WriteAttributes(base + "/probe", platform::kAttributeReadOnly))
             << "the file system refuses nothing";
         const std::string record = scratch / "record.txt";
-        RecordingLauncherApp launcher({"package.exe", record, "7"});
-        launcher.targetRoot = CorePath(base) + "\\";
+        arguments = {"package.exe", record, "7"};
+        targetRoot = CorePath(base) + "\\";
         RunPackage(Block(std::string("<Run>..\\..\\") + kRecorderProgram + "</Run>\r\n"),
                    FixtureArchive("infozip-plain.zip"));
         // Every entry was written whole, and the program ran.
@@ -349,7 +422,7 @@ TEST_F(ExtractionRunTest, TimeOrAttributesRefusedByTheFileSystemDoNotStopTheRun)
                                             "setup.exe"}));
         for (const auto& ended : callback.ended) EXPECT_TRUE(ended.complete) << ended.name;
         EXPECT_EQ(exitCode, 7);
-        EXPECT_TRUE(launcher.ui.shown.empty());
+        EXPECT_TRUE(app.ui.shown.empty());
         EXPECT_TRUE(testsupport::Exists(record));
         std::filesystem::remove(record);
     }
@@ -384,6 +457,7 @@ TEST_F(ExtractionRunTest, BlockThatDoesNotParseIsDamageAndAnEmptyBlockKeepsTheDe
             testsupport::WriteWholeFile(packagePath,
                                         Package(c.block, FixtureArchive("infozip-plain.zip")));
             CSFEFileExtractor driver(packagePath);
+            Prepare(driver);
             driver.callback = &callback;
             if (popup) driver.view = &view;
             exitCode = driver.ExtractAndRun();
@@ -405,7 +479,7 @@ TEST_F(ExtractionRunTest, BlockThatDoesNotParseIsDamageAndAnEmptyBlockKeepsTheDe
 }
 
 TEST_F(ExtractionRunTest, BaseFolderThatCannotTakeTheExtractionFolderGivesTheSystemsCode) {
-    app.targetRoot = CorePath(scratch / "missing") + "\\";
+    targetRoot = CorePath(scratch / "missing") + "\\";
     RunPackage(Block("<Run>setup.exe</Run>\r\n"), FixtureArchive("infozip-plain.zip"));
     EXPECT_TRUE(callback.ended.empty());
     EXPECT_NE(exitCode, 0);

@@ -195,6 +195,8 @@ protected:
         view.folderPath = (fs::path(scratch.Path()) / "vq_ext_temp_0").string();
         view.lockPath = view.folderPath + kRunLockSuffix;
         CSFEFileExtractor driver(packagePath);
+        driver.targetRoot = CorePath(scratch.Path()) + "\\";
+        driver.arguments = arguments;
         driver.view = &view;
         return driver.ExtractAndRun();
     }
@@ -202,8 +204,9 @@ protected:
     testsupport::ScratchFolder scratch;
     std::string packagePath = scratch / "package.exe";
     std::string record = scratch / "record.txt";
-    RecordingLauncherApp app{{"package.exe", record, "5"}};
-    void SetUp() override { app.targetRoot = CorePath(scratch.Path()) + "\\"; }
+    // The launcher's argument vector: the recorder writes its record and ends with 5.
+    std::vector<std::string> arguments{"package.exe", record, "5"};
+    RecordingLauncherApp app{arguments};
 };
 
 TEST_F(FolderLifeRunTest, LockIsHeldBesideTheFolderWhileTheProgramRunsAndGoesWithIt) {

@@ -52,7 +52,8 @@ TEST(StartUpTest, TargetSwitchSetsTheBaseFolderOnlyWhenItExists) {
     testsupport::ScratchFolder scratch;
     const std::string missing = scratch / "missing";
     // The forms users type: relative to the current folder, with "." and "..", with a trailing
-    // separator. Each comes back absolute, so that the clean-up accepts the folder it made.
+    // separator. Each comes back absolute and without a trailing separator, so that the clean-up
+    // accepts the folder it made.
     const std::string inner = scratch / "inner";
     std::filesystem::create_directory(inner);
     const std::filesystem::path previousFolder = std::filesystem::current_path();
@@ -61,8 +62,9 @@ TEST(StartUpTest, TargetSwitchSetsTheBaseFolderOnlyWhenItExists) {
         std::vector<std::string> switches;
         std::string targetRoot;
     } cases[] = {
-        {{"/T:" + scratch.Path()}, WithBackslash(scratch.Path())},
-        {{"/t:" + scratch.Path()}, WithBackslash(scratch.Path())},
+        {{"/T:" + scratch.Path()}, scratch.Path()},
+        {{"/t:" + scratch.Path()}, scratch.Path()},
+        {{"/T:" + scratch.Path() + "\\\\"}, scratch.Path()},  // trailing separators as typed
         // Three characters are dropped whatever they are: "x/T" leaves ":<folder>", not a folder.
         {{"x/T:" + scratch.Path()}, ""},
         {{"/T:" + missing}, ""},
@@ -70,10 +72,10 @@ TEST(StartUpTest, TargetSwitchSetsTheBaseFolderOnlyWhenItExists) {
         {{"/T:" + missing, "/T:" + scratch.Path()}, ""},
         {{"/T:"}, ""},
         {{}, ""},
-        {{"/T:inner"}, WithBackslash(inner)},
-        {{"/T:inner/."}, WithBackslash(inner)},
-        {{"/T:inner/../inner/"}, WithBackslash(inner)},
-        {{"/T:."}, WithBackslash(scratch.Path())},
+        {{"/T:inner"}, inner},
+        {{"/T:inner/."}, inner},
+        {{"/T:inner/../inner/"}, inner},
+        {{"/T:."}, scratch.Path()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switches.empty() ? "none" : c.switches[0]);
@@ -139,8 +141,8 @@ TEST(ExtractionFolderNameTest, TrailingBackslashesOfTheBaseAreDropped) {
     for (const std::string suffix : {"", "\\", "\\\\"}) {
         SCOPED_TRACE("suffix " + suffix);
         RecordingLauncherApp app({"setup.exe"});
-        app.targetRoot = scratch.Path() + suffix;
         CSFEFileExtractor driver(scratch / "package.exe");
+        driver.targetRoot = scratch.Path() + suffix;
         EXPECT_EQ(driver.MakeExtractionFolderName(), expected);
         // The folder is reserved at once, so another launcher cannot take the same name.
         EXPECT_TRUE(platform::ReadAttributes(expected) & platform::kAttributeDirectory);
@@ -153,8 +155,8 @@ TEST(ExtractionFolderNameTest, NamesInUseAreSkippedWhetherFilesOrFolders) {
     testsupport::WriteWholeFile(scratch / "vq_ext_temp_0", "a file");
     ASSERT_TRUE(platform::MakeFolder(scratch.Path() + "\\vq_ext_temp_1"));
     RecordingLauncherApp app({"setup.exe"});
-    app.targetRoot = WithBackslash(scratch.Path());
     CSFEFileExtractor driver(scratch / "package.exe");
+    driver.targetRoot = WithBackslash(scratch.Path());
     EXPECT_EQ(driver.MakeExtractionFolderName(), scratch.Path() + "\\vq_ext_temp_2");
     // The next launcher gets the next number, the reserved _2 being taken.
     EXPECT_EQ(driver.MakeExtractionFolderName(), scratch.Path() + "\\vq_ext_temp_3");
@@ -166,8 +168,8 @@ TEST(ExtractionFolderNameTest, BaseThatCannotTakeTheFolderStillGivesTheFirstName
     const std::string base = scratch.Path() + "\\missing\\Out";
     for (const std::string suffix : {"", "\\", "\\\\"}) {
         RecordingLauncherApp app({"setup.exe"});
-        app.targetRoot = base + suffix;
         CSFEFileExtractor driver(scratch / "package.exe");
+        driver.targetRoot = base + suffix;
         EXPECT_EQ(driver.MakeExtractionFolderName(), base + "\\vq_ext_temp_0") << suffix;
     }
     EXPECT_FALSE(testsupport::Exists(scratch / "missing"));

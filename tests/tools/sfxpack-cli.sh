@@ -69,9 +69,10 @@ d = json.load(open(sys.argv[1]))
 assert set(d) == {'marker_offset', 'block_length', 'config', 'well_formed', 'error', 'title',
                   'caption', 'run', 'prog', 'popup', 'use_pw', 'pid', 'password',
                   'bytes_before_archive', 'archive_error', 'entries', 'icon_sizes',
-                  'version_info', 'execution_level', 'wait', 'cache'}, sorted(d)
-# the fixture's stub is no PE image: no resources to show
+                  'version_info', 'execution_level', 'wait', 'subsystem', 'cache'}, sorted(d)
+# the fixture's stub is no PE image: no resources and no subsystem to show
 assert d['icon_sizes'] == [] and d['version_info'] == {} and d['execution_level'] is None
+assert d['subsystem'] is None
 assert d['marker_offset'] == 100000 and d['well_formed'] and d['use_pw'] == 1
 assert re.fullmatch(r'[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}', d['pid']), d['pid']
 assert d['password'] == hashlib.md5(d['pid'].encode()).hexdigest()
@@ -96,11 +97,11 @@ diff -r "$src" "$work/extracted" > /dev/null || fail "extracted protected packag
 expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/pid.exe" --pid 'my id' "$src"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['pid']=='my id' and d['use_pw']==0 and not any(e['encrypted'] for e in d['entries'])" || fail "--pid without --encrypt"
 # --wait-all writes Wait "all", which inspect shows; without it the key is absent (null)
-expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/waitall.exe" --run bin/setup.exe --wait-all "$src"
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/waitall.exe" --run bin/setup.exe --wait-all "$src"
 "$sfxpack" inspect "$work/waitall.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait']=='all' and '<Wait>all</Wait>' in d['config'], d" || fail "--wait-all"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait'] is None and 'Wait' not in d['config'], d" || fail "no Wait without --wait-all"
 # --cache writes Cache "user", which inspect shows; without it the key is absent (null)
-expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/cache.exe" --run bin/setup.exe --cache "$src"
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/cache.exe" --run bin/setup.exe --cache "$src"
 "$sfxpack" inspect "$work/cache.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache']=='user' and '<Cache>user</Cache>' in d['config'], d" || fail "--cache"
 "$sfxpack" inspect "$work/cache.exe" | grep -q "Cache   user" || fail "inspect text shows the cache"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache'] is None and 'Cache' not in d['config'], d" || fail "no Cache without --cache"
@@ -114,7 +115,7 @@ printf 'cjk\n' > "$usrc/漢字 フォルダ/データ.txt"
 printf 'emoji\n' > "$usrc/🎉 party.txt"
 printf 'ascii\n' > "$usrc/plain.txt"
 utitle='Zażółć gęślą jaźń 漢字 🎉'
-expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/unicode.exe" \
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/unicode.exe" \
   --run 'Программа/uruchom ąę.exe' --title "$utitle" --encrypt "$usrc"
 expect_rc 0 "$sfxpack" verify "$work/unicode.exe"
 expect_rc 0 "$sfxpack" extract "$work/unicode.exe" "$work/unicode-out"
@@ -171,10 +172,90 @@ done <<EOF2
 1|No such file|--stub "$work/nostub.exe" "$src"
 2|not both|--stub "$fixtures/stub-small.exe" --pid A --new-pid "$src"
 2|whole number|--stub "$fixtures/stub-small.exe" --prog 1x "$src"
-2|needs --stub|"$src"
+2|needs the SOURCE_DIR|--stub "$fixtures/stub-small.exe"
+2|--stub needs a file name|--stub "" "$src"
+1|cannot read Wait for all processes (--wait-all).*without a version declaration|--stub "$fixtures/stub-small.exe" --run bin/setup.exe --wait-all "$src"
+1|cannot read UTF-8 entry names|--stub "$fixtures/stub-small.exe" "$usrc"
+1|cannot read a UTF-8 Title or Run|--stub "$fixtures/stub-small.exe" --title 'Zażółć' "$src"
+1|cannot read a UTF-8 Title or Run|--stub "$fixtures/stub-names-only.exe" --run 'Программа/uruchom ąę.exe' "$usrc"
+1|cannot read Wait.*sfx-launcher 0.9.0 (reads utf8-names)|--stub "$fixtures/stub-names-only.exe" --wait-all "$usrc"
+1|cannot read the extract-once cache (--cache)|--stub "$fixtures/stub-names-only.exe" --cache "$usrc"
 2|one too many|--stub "$fixtures/stub-small.exe" "$src" "$src"
 2|does not know the option|--stub "$fixtures/stub-small.exe" --bogus "$src"
+1|--console needs a console launcher image|--stub "$fixtures/stub-small.exe" --console "$src"
 EOF2
+
+# --- without --stub: the launcher image beside sfxpack (an unpacked release) or in
+# ../share/sfx-launcher (an installed one); --version names it and what it reads
+mkdir -p "$work/unpacked" "$work/prefix/bin" "$work/prefix/share/sfx-launcher" "$work/bare"
+cp "$sfxpack" "$work/unpacked/sfxpack" && cp "$sfxpack" "$work/prefix/bin/sfxpack" && cp "$sfxpack" "$work/bare/sfxpack"
+cp "$fixtures/stub-current.exe" "$work/unpacked/launcher.exe"
+cp "$fixtures/stub-current.exe" "$work/prefix/share/sfx-launcher/launcher.exe"
+for found in "$work/unpacked/launcher.exe|$work/unpacked/sfxpack" "$work/prefix/share/sfx-launcher/launcher.exe|$work/prefix/bin/sfxpack"; do
+  image=${found%%|*} tool=${found#*|}
+  rm -f "$work/found.exe"
+  expect_rc 0 "$tool" create --out "$work/found.exe" --run 'Программа/uruchom ąę.exe' "$usrc"
+  cmp -s -n "$(stat -c %s "$image")" "$image" "$work/found.exe" || fail "$tool did not pack $image"
+  expect_rc 0 "$tool" --version
+  grep -qE '^sfxpack [0-9]+\.[0-9]+\.[0-9]+ \(commit ([0-9a-f]{40}|unknown)\)$' "$work/out" || fail "--version: $(cat "$work/out")"
+  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all, cache)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
+done
+expect_rc 1 "$work/bare/sfxpack" create --out "$work/bare.exe" "$src"
+grep -qF "no launcher image launcher.exe beside sfxpack (searched $work/bare/, $work/share/sfx-launcher/" "$work/out" || fail "no image: $(cat "$work/out")"
+expect_rc 0 "$work/bare/sfxpack" --version
+grep -q "packs nothing without --stub" "$work/out" || fail "--version without an image: $(cat "$work/out")"
+
+# --- the same tree (contents and times, here a copy elsewhere) and the same pid give the same
+# package, encrypted or not, byte for byte
+cp -a "$usrc" "$work/unicode-copy"
+for options in "--pid fixed-id --encrypt" "--pid fixed-id"; do
+  # shellcheck disable=SC2086 # the options are split on purpose
+  "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/again1.exe" --title 'Zażółć' $options "$usrc" > /dev/null &&
+  "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/again2.exe" --title 'Zażółć' $options "$work/unicode-copy" > /dev/null ||
+    fail "create $options for the reproducibility check"
+  cmp "$work/again1.exe" "$work/again2.exe" || fail "create $options twice gave different packages"
+done
+expect_rc 0 "$sfxpack" verify "$work/again1.exe"
+# --- many entries compressed on the worker pool, one file too large for it (streamed by the
+# writer), incompressible and empty files: every byte read back by Info-ZIP, 7-Zip and Python,
+# plain and encrypted
+msrc=$work/many
+mkdir -p "$msrc/text" "$msrc/noise" "$msrc/nothing here"
+for i in $(seq 1 30); do seq 1 $((i * i * 40)) > "$msrc/text/t$i.txt"; done
+for i in 1 2 3; do head -c $((i * 400000)) /dev/urandom > "$msrc/noise/n$i.bin"; done
+: > "$msrc/empty.txt"
+python3 -c "
+import sys
+with open(sys.argv[1], 'w') as f:
+    for i in range(1_900_000): f.write('%08d ok\n' % i)
+" "$msrc/large.log"   # 36 MB: beyond the pool's largest file
+for mode in plain encrypted; do
+  flags=(); pw=(); pw7=(); password=
+  if [ $mode = encrypted ]; then
+    flags=(--encrypt --pid many-entries)
+    pw=(-P "$(printf 'many-entries' | md5sum | cut -d' ' -f1)"); pw7=("-p${pw[1]}"); password=${pw[1]}
+  fi
+  expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/many-$mode.exe" "${flags[@]}" "$msrc"
+  rm -rf "$work/many-unzip" "$work/many-7z"
+  unzip_ok -q ${pw[@]+"${pw[@]}"} "$work/many-$mode.exe" -d "$work/many-unzip"
+  diff -r "$msrc" "$work/many-unzip" > /dev/null || fail "unzip's copy of the $mode many-entry package differs"
+  7z x -y ${pw7[@]+"${pw7[@]}"} "-o$work/many-7z" "$work/many-$mode.exe" > "$work/7z.out" 2>&1 || fail "7z x $mode many: $(tail -3 "$work/7z.out")"
+  diff -r "$msrc" "$work/many-7z" > /dev/null || fail "7-Zip's copy of the $mode many-entry package differs"
+  python3 - "$work/many-$mode.exe" "$msrc" "$password" <<'PY' || fail "python zipfile on the $mode many-entry package"
+import os, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+z.setpassword(sys.argv[3].encode() or None)
+names = [i.filename for i in z.infolist()]
+assert names == sorted(names) and len(names) == 36, names
+for i in z.infolist():
+    if i.is_dir():
+        continue
+    assert z.read(i) == open(os.path.join(sys.argv[2], i.filename), 'rb').read(), i.filename
+    assert bool(i.flag_bits & 1) == bool(sys.argv[3]), i.filename
+    stored = i.filename.startswith('noise/') or i.file_size == 0
+    assert (i.compress_type == zipfile.ZIP_STORED) == stored, (i.filename, i.compress_type)
+PY
+done
 
 # --- misuse of the command line
 expect_rc 0 "$sfxpack" --help

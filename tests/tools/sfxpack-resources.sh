@@ -154,6 +154,35 @@ done <<'CASES'
 --stub src/readme.txt --icon many.ico|not a PE image
 CASES
 
+# --- console packages: --console takes a console-subsystem stub (stub.exe has main) with the same
+# resource changes and refuses a GUI one; inspect shows each package's subsystem
+x86_64-w64-mingw32-gcc -O2 -s -mwindows stub.c stub.res -o gui-stub.exe || fail "cannot build the GUI stub"
+"$sfxpack" create --stub stub.exe --console --out console.exe --icon many.ico --admin src \
+    > create.out 2>&1 || fail "create --console: $(cat create.out)"
+for package in console custom; do
+  "$sfxpack" inspect --json $package.exe > $package-subsystem.json || fail "inspect $package.exe"
+done
+"$sfxpack" create --stub gui-stub.exe --out gui.exe src > create.out 2>&1 || fail "create gui: $(cat create.out)"
+"$sfxpack" inspect --json gui.exe > gui-subsystem.json || fail "inspect gui.exe"
+python3 - <<'PY' || fail "subsystems and resources of the console package"
+import json
+console, custom, gui = (json.load(open(n + '-subsystem.json')) for n in ('console', 'custom', 'gui'))
+assert (console['subsystem'], custom['subsystem'], gui['subsystem']) == ('console', 'console', 'gui')
+assert console['execution_level'] == 'requireAdministrator'
+assert console['icon_sizes'] == custom['icon_sizes'] and console['entries'] == custom['entries']
+PY
+"$sfxpack" inspect console.exe | grep -q 'subsystem: *console' || fail "inspect text of console.exe"
+"$sfxpack" inspect gui.exe | grep -q 'subsystem: *gui' || fail "inspect text of gui.exe"
+while IFS='|' read -r stub expected; do
+  rm -f bad.exe
+  "$sfxpack" create --stub "$stub" --console --out bad.exe src > bad.out 2>&1 && fail "accepted --console with $stub"
+  grep -q -- "$expected" bad.out || fail "--console with $stub: message lacks '$expected': $(cat bad.out)"
+  [ ! -e bad.exe ] || fail "--console with $stub left bad.exe"
+done <<'CASES'
+gui-stub.exe|gui-stub.exe is a GUI image; give --stub launcher-console.exe
+src/readme.txt|is no console image
+CASES
+
 # --- signing after packing: osslsigncode accepts the package, sfxpack still reads it whole
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=sfxpack test signer' \
     -keyout key.pem -out cert.pem > openssl.out 2>&1 || fail "openssl: $(cat openssl.out)"

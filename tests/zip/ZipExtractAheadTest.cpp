@@ -132,6 +132,7 @@ TEST(ZipExtractAheadTest, GivesWhatInOrderExtractionGives) {
     const std::vector<std::uint16_t> all8{0, 1, 2, 3, 4, 5, 6, 7};
     const std::vector<std::uint16_t> all9{0, 1, 2, 3, 4, 5, 6, 7, 8};
     const std::vector<std::uint16_t> all10{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::vector<std::uint16_t> all14{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     const struct {
         const char* fixture;
         const char* password;
@@ -155,6 +156,32 @@ TEST(ZipExtractAheadTest, GivesWhatInOrderExtractionGives) {
         {"unicode-names.zip", nullptr, all10, 0, {}, "names beyond ASCII, some meeting on disk"},
         {"unicode-names.zip", nullptr, Reversed(all10), 0, {}, "names beyond ASCII, reversed"},
         {"infozip-enc-mixed.zip", "wrong", all8, 0, {}, "a wrong password fails every entry"},
+        {"infozip-enc-many.zip",
+         "many",
+         all14,
+         0,
+         {},
+         "more entries than lanes, the largest near the end"},
+        {"infozip-enc-many.zip",
+         "many",
+         Reversed(all14),
+         0,
+         {},
+         "more entries than lanes, reversed"},
+        {"infozip-enc-many.zip", "many", {0, 5, 13, 2}, 0, {}, "more entries than lanes, skipped"},
+        {"infozip-enc-many.zip", "many", all14, 70, {}, "stop while the largest run ahead"},
+        {"infozip-enc-many.zip",
+         "many",
+         all14,
+         0,
+         {"enc13.dat", Where::data, 2u << 20},
+         "damage met ahead in the largest entry, taken first"},
+        {"infozip-enc-many.zip",
+         "many",
+         all14,
+         0,
+         {"enc00.dat", Where::data, 100},
+         "damage met in the first entry, taken last"},
         {"infozip-enc-mixed.zip",
          "mixed",
          all8,
@@ -290,6 +317,11 @@ TEST(ZipExtractAheadTest, CheckEntryGivesWhatAFreshReaderGives) {
          {"dir\\big.bin", Where::compressedSize, 1u << 20},
          "an entry ahead runs past the end of the file"},
         {"infozip-enc-mixed.zip", "wrong", all8, {}, "a wrong password"},
+        {"infozip-enc-many.zip",
+         "many",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         {"enc11.st", Where::data, 1u << 20},
+         "more entries than lanes, damage in a large stored entry"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + ": " + c.covers);

@@ -9,11 +9,8 @@
 #include "tools/cli/ExtractCommand.h"
 #include "tools/cli/InspectCommand.h"
 #include "tools/cli/VerifyCommand.h"
+#include "tools/cli/VersionReport.h"
 #include "tools/pack/CreatePackage.h"
-
-#ifndef SFXPACK_VERSION
-#define SFXPACK_VERSION "0"
-#endif
 
 namespace sfxpack {
 
@@ -22,11 +19,15 @@ namespace {
 const char kUsage[] =
     "usage: sfxpack COMMAND ...\n"
     "\n"
-    "  sfxpack create --stub LAUNCHER.exe --out PACKAGE.exe [--run PATH] [--title TEXT]\n"
+    "  sfxpack create --out PACKAGE.exe [--run PATH] [--title TEXT] [--stub LAUNCHER.exe]\n"
     "                 [--prog N] [--pid ID | --new-pid] [--encrypt] [--icon FILE.ico]\n"
-    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--cache]\n"
+    "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--console]\n"
+    "                 [--cache]\n"
     "                 SOURCE_DIR\n"
-    "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe.\n"
+    "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe: launcher.exe for a\n"
+    "      GUI package, launcher-console.exe for a console package.\n"
+    "        --stub LAUNCHER.exe  another launcher image than the one that came with sfxpack\n"
+    "                     (see sfxpack --version); one too old for the package is refused\n"
     "        --run PATH   program to start after extraction, relative to SOURCE_DIR\n"
     "        --title TEXT caption of the progress popup\n"
     "        --prog N     0 hides the progress popup (default 1)\n"
@@ -43,12 +44,16 @@ const char kUsage[] =
     "        --admin      the package asks for administrator rights when it starts\n"
     "        --wait-all   the launcher waits for the program and every process it starts\n"
     "                     before it deletes the extracted files\n"
+    "        --console    a console package: --stub must be a console launcher image\n"
+    "                     (launcher-console.exe); the program shares the caller's console\n"
+    "                     and standard handles\n"
     "        --cache      extract once into a per-user cache and start from there on later\n"
     "                     starts (checked at every start, kept after the program ends)\n"
-    "                     Sign the package after packing; change nothing after signing.\n"
+    "      Sign the package after packing; change nothing after signing.\n"
     "  sfxpack inspect PACKAGE.exe [--json]\n"
     "      Shows the data segment, the configuration as the launcher reads it, every entry, and\n"
-    "      the launcher image's icon sizes, version strings and execution level.\n"
+    "      the launcher image's subsystem (gui or console), icon sizes, version strings and\n"
+    "      execution level.\n"
     "  sfxpack verify PACKAGE.exe\n"
     "      Reads every entry as the launcher does, writing nothing; exit code 0 when all pass.\n"
     "  sfxpack extract PACKAGE.exe DIR\n"
@@ -60,12 +65,12 @@ const char kUsage[] =
 
 CreateOptions ParseCreate(Arguments& arguments) {
     CreateOptions options;
-    bool haveStub = false, haveOut = false, haveSource = false;
+    bool haveOut = false, haveSource = false;
     while (!arguments.Done()) {
         std::string argument = arguments.Take();
         if (argument == "--stub") {
             options.stubPath = arguments.TakeValue(argument);
-            haveStub = true;
+            if (options.stubPath.empty()) throw CUsageException("--stub needs a file name");
         } else if (argument == "--out") {
             options.outPath = arguments.TakeValue(argument);
             haveOut = true;
@@ -90,6 +95,8 @@ CreateOptions ParseCreate(Arguments& arguments) {
                 throw CUsageException("--version-info needs KEY=VALUE, not \"" + pair + "\"");
             options.resources.versionStrings.emplace_back(pair.substr(0, equals),
                                                           pair.substr(equals + 1));
+        } else if (argument == "--console") {
+            options.console = true;
         } else if (argument == "--wait-all") {
             options.waitForAll = true;
         } else if (argument == "--cache") {
@@ -106,7 +113,6 @@ CreateOptions ParseCreate(Arguments& arguments) {
             haveSource = true;
         }
     }
-    if (!haveStub) throw CUsageException("create needs --stub LAUNCHER.exe");
     if (!haveOut) throw CUsageException("create needs --out PACKAGE.exe");
     if (!haveSource) throw CUsageException("create needs the SOURCE_DIR to pack");
     if (options.outPath.empty()) throw CUsageException("--out needs a file name");
@@ -162,7 +168,7 @@ int Dispatch(Arguments& arguments) {
         return kExitSuccess;
     }
     if (command == "--version") {
-        std::printf("sfxpack %s\n", SFXPACK_VERSION);
+        std::fputs(VersionReport().c_str(), stdout);
         return kExitSuccess;
     }
     if (command == "create") {

@@ -8,6 +8,7 @@
 #include "tools/cli/Json.h"
 #include "tools/cli/ResourceReport.h"
 #include "tools/read/ArchiveListing.h"
+#include "tools/read/PackageSubsystem.h"
 #include "tools/read/PackageView.h"
 
 namespace sfxpack {
@@ -35,7 +36,7 @@ std::string EntriesJson(const ArchiveListing& listing) {
 }
 
 void PrintJson(const PackageView& view, const ArchiveListing& listing,
-               const ResourceSummary& resources) {
+               const ResourceSummary& resources, const std::optional<std::string>& subsystem) {
     JsonObject report;
     std::optional<std::int64_t> markerOffset, bytesBefore;
     if (view.markerOffset) markerOffset = static_cast<std::int64_t>(*view.markerOffset);
@@ -61,12 +62,14 @@ void PrintJson(const PackageView& view, const ArchiveListing& listing,
         .Number("bytes_before_archive", bytesBefore)
         .Text("archive_error", listing.error)
         .Raw("entries", EntriesJson(listing));
+    report.Text("subsystem", subsystem);
     AddResourceJson(report, resources);
     std::printf("%s\n", report.Finish().c_str());
 }
 
 void PrintText(const std::string& packagePath, const PackageView& view,
-               const ArchiveListing& listing, const ResourceSummary& resources) {
+               const ArchiveListing& listing, const ResourceSummary& resources,
+               const std::optional<std::string>& subsystem) {
     std::printf("package:              %s\n", packagePath.c_str());
     if (view.markerOffset)
         std::printf("marker:               at offset %" PRIu64 "\n", *view.markerOffset);
@@ -97,6 +100,8 @@ void PrintText(const std::string& packagePath, const PackageView& view,
     std::printf("  Cache   %s\n", view.cacheForUser
                                       ? "user (extracted once into the user's cache, kept)"
                                       : "none (extracted for this start, deleted after it)");
+    std::printf("subsystem:            %s\n",
+                subsystem ? subsystem->c_str() : "none (no PE image, or neither gui nor console)");
     PrintResourceText(resources);
     if (!listing.bytesBeforeArchive) {
         std::printf("archive:              does not open: %s\n",
@@ -127,10 +132,11 @@ int InspectPackage(const std::string& packagePath, bool json) {
     PackageView view = ReadPackageView(packagePath);
     ArchiveListing listing = ListArchive(packagePath);
     ResourceSummary resources = ReadResourceSummary(packagePath);
+    const std::optional<std::string> subsystem = ReadPackageSubsystemName(packagePath);
     if (json)
-        PrintJson(view, listing, resources);
+        PrintJson(view, listing, resources, subsystem);
     else
-        PrintText(packagePath, view, listing, resources);
+        PrintText(packagePath, view, listing, resources, subsystem);
     return view.markerOffset && listing.bytesBeforeArchive ? kExitSuccess : kExitFailure;
 }
 

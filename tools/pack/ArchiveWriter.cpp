@@ -1,6 +1,7 @@
-// The streaming ZIP writer. One pass over each file deflates it straight into the output; only
-// when deflating does not pay is the file read a second time and stored. Encryption needs the
-// CRC in its header, so the encrypted form is made afterwards, in place, chunk by chunk.
+// The ZIP writer. Most files come ready from the pool (PreparedEntry) and are written as they
+// are. A file too large for the pool is streamed: one pass deflates it straight into the output;
+// only when deflating does not pay is the file read a second time and stored. Encryption needs
+// the CRC in its header, so its encrypted form is made afterwards, in place, chunk by chunk.
 #include "tools/pack/ArchiveWriter.h"
 
 #include <zlib.h>
@@ -18,7 +19,6 @@ namespace {
 
 using zipformat::kEncryptionHeaderSize;
 using zipformat::kFlagEncrypted;
-using zipformat::kFlagMaximumCompression;
 using zipformat::kMethodDeflated;
 using zipformat::kMethodStored;
 
@@ -49,12 +49,14 @@ constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
                          "\" changed while it was being packed; try again when it is quiet");
 }
 
-// A raw deflate stream at zlib's best level, ended by its destructor.
+// A raw deflate stream at zlib's default level, ended by its destructor. Only files too large for
+// the pool come here, one at a time on the writing thread, so speed counts more than the last
+// tenth of a percent.
 class Deflater {
 public:
     Deflater() {
         stream = {};
-        if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9,
+        if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9,
                          Z_DEFAULT_STRATEGY) != Z_OK)
             throw CToolException("zlib could not start deflating (out of memory?)");
     }
@@ -80,21 +82,59 @@ std::uint32_t ArchiveWriter::ArchiveOffset(std::uint64_t filePosition) const {
     return static_cast<std::uint32_t>(filePosition - archiveStart);
 }
 
-void ArchiveWriter::Add(const SourceEntry& entry) {
+void ArchiveWriter::CheckEntryCount() const {
     if (records.size() >= kMaxEntryCount)
         throw CToolException("more than 65,535 entries, more than a package can hold");
+}
+
+ArchiveWriter::CentralRecord ArchiveWriter::StartRecord(const SourceEntry& entry) const {
+    CentralRecord record;
+    record.name = entry.name;
+    record.flags = NameFlags(entry.name);
+    record.modified = entry.modified;
+    record.attributes = entry.attributes;
+    return record;
+}
+
+void ArchiveWriter::Add(const SourceEntry& entry) {
+    CheckEntryCount();
     if (entry.isFolder)
         AddFolder(entry);
     else
         AddFile(entry);
 }
 
+void ArchiveWriter::AddPrepared(const SourceEntry& entry, const PreparedEntry& prepared) {
+    CheckEntryCount();
+    CentralRecord record = StartRecord(entry);
+    record.method = prepared.method;
+    record.crc32 = prepared.crc32;
+    record.uncompressedBytes = prepared.uncompressedBytes;
+    record.versionNeeded =
+        record.method == kMethodDeflated ? kVersionDeflateOrEncrypt : kVersionPlain;
+    if (record.method == kMethodDeflated) record.flags |= DeflateEncoder::LevelFlags();
+    if (prepared.encrypted) {
+        record.flags |= kFlagEncrypted;
+        record.versionNeeded = kVersionDeflateOrEncrypt;
+    }
+    if (prepared.data.size() > kMax32) ThrowTooLarge();
+    record.compressedBytes = static_cast<std::uint32_t>(prepared.data.size());
+    const std::uint64_t headerStart = output.GetPosition();
+    record.localHeaderOffset = ArchiveOffset(headerStart);
+    WriteLocalHeader(record);
+    ArchiveOffset(output.GetPosition() + prepared.data.size());
+    std::size_t writtenBytes = 0;
+    while (writtenBytes < prepared.data.size()) {
+        auto chunkBytes = static_cast<std::uint32_t>(
+            std::min<std::size_t>(prepared.data.size() - writtenBytes, 1u << 30));
+        output.Write(prepared.data.data() + writtenBytes, chunkBytes);
+        writtenBytes += chunkBytes;
+    }
+    records.push_back(std::move(record));
+}
+
 void ArchiveWriter::AddFolder(const SourceEntry& entry) {
-    CentralRecord record;
-    record.name = entry.name;
-    record.flags = NameFlags(entry.name);
-    record.modified = entry.modified;
-    record.attributes = entry.attributes;
+    CentralRecord record = StartRecord(entry);
     record.localHeaderOffset = ArchiveOffset(output.GetPosition());
     WriteLocalHeader(record);
     records.push_back(std::move(record));
@@ -102,11 +142,7 @@ void ArchiveWriter::AddFolder(const SourceEntry& entry) {
 
 void ArchiveWriter::AddFile(const SourceEntry& entry) {
     const bool encrypted = !password.empty();
-    CentralRecord record;
-    record.name = entry.name;
-    record.flags = NameFlags(entry.name);
-    record.modified = entry.modified;
-    record.attributes = entry.attributes;
+    CentralRecord record = StartRecord(entry);
     const std::uint64_t headerStart = output.GetPosition();
     record.localHeaderOffset = ArchiveOffset(headerStart);
     // The header is written now to reserve its room and rewritten once sizes and CRC are known.
@@ -127,7 +163,6 @@ void ArchiveWriter::AddFile(const SourceEntry& entry) {
         record.method = kMethodStored;
     } else {
         record.method = kMethodDeflated;
-        record.flags |= kFlagMaximumCompression;
     }
     record.versionNeeded =
         record.method == kMethodDeflated ? kVersionDeflateOrEncrypt : kVersionPlain;
@@ -208,7 +243,10 @@ void ArchiveWriter::EncryptInPlace(std::uint64_t headerStart, std::uint64_t data
                                    const CentralRecord& record) {
     ZipEncryptor encryptor(password);
     unsigned char header[kEncryptionHeaderSize];
-    encryptor.MakeHeader(record.crc32, header);
+    encryptor.MakeHeader(record.name + '\0' + std::to_string(record.crc32) + ' ' +
+                             std::to_string(record.uncompressedBytes) + ' ' +
+                             std::to_string(dataBytes),
+                         record.crc32, header);
     output.Seek(static_cast<std::int64_t>(headerStart), CFile::begin);
     output.Write(header, sizeof header);
     std::uint64_t position = headerStart + sizeof header;

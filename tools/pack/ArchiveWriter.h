@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "tools/pack/PreparedEntry.h"
 #include "tools/pack/SourceTree.h"
 
 namespace sfxpack {
@@ -17,7 +18,10 @@ public:
     // With a password every file entry is encrypted; an empty password means none.
     ArchiveWriter(CFile& output, std::string password);
 
+    // A folder, or a file read, deflated and encrypted right here, streaming.
     void Add(const SourceEntry& entry);
+    // A file whose data was made ready elsewhere (PrepareEntry).
+    void AddPrepared(const SourceEntry& entry, const PreparedEntry& prepared);
     // Writes the central directory and the end record; the archive is complete afterwards.
     void Finish();
 
@@ -35,6 +39,8 @@ private:
         std::uint32_t localHeaderOffset = 0;
     };
 
+    void CheckEntryCount() const;
+    CentralRecord StartRecord(const SourceEntry& entry) const;
     void AddFolder(const SourceEntry& entry);
     void AddFile(const SourceEntry& entry);
     // Deflates the source behind dataStart; returns the compressed byte count.

@@ -15,9 +15,13 @@
 #include "tools/common/ToolException.h"
 #include "tools/pack/ArchiveWriter.h"
 #include "tools/pack/ConfigBlock.h"
+#include "tools/pack/EntryPool.h"
+#include "tools/pack/LauncherImages.h"
 #include "tools/pack/PackageId.h"
 #include "tools/pack/Password.h"
 #include "tools/pack/SourceTree.h"
+#include "tools/pack/StubFeatures.h"
+#include "tools/pe/PeSubsystem.h"
 
 namespace sfxpack {
 
@@ -104,10 +108,16 @@ private:
 }  // namespace
 
 CreateResult CreatePackage(const CreateOptions& options) {
-    std::string image = ReadStub(options.stubPath);
+    const std::string stubPath =
+        options.stubPath.empty()
+            ? FindLauncherImage(options.console ? kConsoleLauncherImage : kDefaultLauncherImage)
+            : options.stubPath;
+    const std::string stubImage = ReadStub(stubPath);
+    if (options.console) RequireConsoleStub(stubImage, stubPath);
+    std::string image = stubImage;
     if (options.resources.Any()) {
-        image = ApplyResourceChanges(image, options.stubPath, options.resources);
-        CheckStubSize(options.stubPath + " with the changed resources", image.size());
+        image = ApplyResourceChanges(image, stubPath, options.resources);
+        CheckStubSize(stubPath + " with the changed resources", image.size());
     }
     if (image.size() < kSearchStartOffset) image.resize(kSearchStartOffset, '\0');
     CheckMarkerPlacement(image);
@@ -123,6 +133,7 @@ CreateResult CreatePackage(const CreateOptions& options) {
     settings.usePw = options.encrypt ? 1 : 0;
     settings.waitForAll = options.waitForAll;
     settings.cacheForUser = options.cacheForUser;
+    CheckStubReads(stubPath, stubImage, FeaturesNeeded(settings, entries));
     std::string block = BuildConfigBlock(settings);
     std::string password = options.encrypt ? DerivePassword(*settings.pid) : std::string();
 
@@ -138,7 +149,15 @@ CreateResult CreatePackage(const CreateOptions& options) {
         output.Write(image.data(), static_cast<std::uint32_t>(image.size()));
         output.Write(segmentHead.data(), static_cast<std::uint32_t>(segmentHead.size()));
         ArchiveWriter archive(output, password);
-        for (const SourceEntry& entry : entries) archive.Add(entry);
+        EntryPool pool(entries, password, options.workerCount);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (IsPooled(entries[i]))
+                pool.Take(i, [&](const PreparedEntry& prepared) {
+                    archive.AddPrepared(entries[i], prepared);
+                });
+            else
+                archive.Add(entries[i]);
+        }
         archive.Finish();
         output.Flush();
         output.Close();

@@ -9,7 +9,7 @@
 namespace sfxpack {
 
 struct CreateOptions {
-    std::string stubPath;
+    std::string stubPath;  // empty: the launcher image that came with sfxpack
     std::string outPath;
     std::string sourceFolder;
     std::string run;  // "/" or "\" separators
@@ -19,8 +19,10 @@ struct CreateOptions {
     bool newPid = false;
     bool encrypt = false;
     bool waitForAll = false;
+    bool console = false;  // the stub must be a console launcher image
     bool cacheForUser = false;
     ResourceChanges resources;  // icon, version information, execution level
+    unsigned workerCount = 0;   // threads that compress; 0: one per processor
 };
 
 struct CreateResult {

@@ -1,12 +1,11 @@
-// Traditional PKWARE encryption over the reader's own key schedule, plus the random header.
+// Traditional PKWARE encryption over the reader's own key schedule, plus the derived header.
 #include "tools/pack/ZipEncryptor.h"
 
-#include "platform/Random.h"
-#include "tools/common/ToolException.h"
+#include "package/PasswordDigest.h"
 
 namespace sfxpack {
 
-ZipEncryptor::ZipEncryptor(const std::string& password) {
+ZipEncryptor::ZipEncryptor(const std::string& password) : password(password) {
     crypto.Initialize(password.data(), static_cast<std::uint32_t>(password.size()));
 }
 
@@ -14,11 +13,16 @@ void ZipEncryptor::Encrypt(unsigned char* bytes, std::uint32_t byteCount) {
     crypto.Encode(reinterpret_cast<char*>(bytes), byteCount);
 }
 
-void ZipEncryptor::MakeHeader(std::uint32_t crc32,
+void ZipEncryptor::MakeHeader(const std::string& entryIdentity, std::uint32_t crc32,
                               unsigned char (&header)[zipformat::kEncryptionHeaderSize]) {
     constexpr std::uint32_t kHeaderBytes = sizeof header;
-    if (!platform::FillSecureRandom(header, kHeaderBytes - 1))
-        throw CToolException("the system's secure random source failed; try again");
+    PasswordDigest digest;
+    digest.Update(password.data(), password.size());
+    digest.Update("\0", 1);  // keeps password and identity apart
+    digest.Update(entryIdentity.data(), entryIdentity.size());
+    const std::string hex = digest.DigestToHex();
+    for (std::uint32_t i = 0; i + 1 < kHeaderBytes; ++i)
+        header[i] = static_cast<unsigned char>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
     header[kHeaderBytes - 1] = static_cast<unsigned char>(crc32 >> 24);
     Encrypt(header, kHeaderBytes);
 }

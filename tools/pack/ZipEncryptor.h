@@ -16,12 +16,17 @@ public:
     // Encrypts in place; the keys advance with every plain byte.
     void Encrypt(unsigned char* bytes, std::uint32_t byteCount);
 
-    // Builds the encrypted header: 11 secure random bytes, then the check byte (the high byte of
-    // the entry's CRC-32). Throws CToolException when the random source fails.
-    void MakeHeader(std::uint32_t crc32, unsigned char (&header)[zipformat::kEncryptionHeaderSize]);
+    // Builds the encrypted header: 11 bytes of the MD5 digest of the password and entryIdentity
+    // (the entry's name, CRC and sizes), then the check byte (the high byte of the entry's
+    // CRC-32). Derived rather than random so that one tree packed with one pid gives the same
+    // package; entries still start from different keys, and the bytes mean nothing without the
+    // password.
+    void MakeHeader(const std::string& entryIdentity, std::uint32_t crc32,
+                    unsigned char (&header)[zipformat::kEncryptionHeaderSize]);
 
 private:
     CZipCrypto crypto;
+    std::string password;
 };
 
 }  // namespace sfxpack

@@ -1,5 +1,5 @@
 // The PE format's numbers that sfxpack reads and rewrites: signatures, fixed sizes, field offsets
-// and data directory indexes, from the Microsoft PE and COFF specification.
+// and data directory indexes, as the PE/COFF image layout defines them.
 #pragma once
 
 #include <cstdint>

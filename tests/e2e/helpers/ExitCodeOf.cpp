@@ -6,26 +6,10 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-// The command line behind element 0, which the runtime ends at the closing quotation mark when
-// it starts with one, else at the first blank.
-const wchar_t* AfterProgramName(const wchar_t* line) {
-    if (*line == L'"') {
-        for (++line; *line && *line != L'"'; ++line) {
-        }
-        if (*line) ++line;
-    } else {
-        while (*line && *line != L' ' && *line != L'\t') ++line;
-    }
-    while (*line == L' ' || *line == L'\t') ++line;
-    return line;
-}
-
-}  // namespace
+#include "HelperText.h"
 
 int main() {
-    std::wstring commandLine = AfterProgramName(GetCommandLineW());
+    std::wstring commandLine = helpertext::SkipArguments(GetCommandLineW(), 1);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};

@@ -1,0 +1,23 @@
+// sfxpack --version: the release and commit this sfxpack was built from, and the launcher image
+// that create takes without --stub, with what that image declares.
+#include "tools/cli/VersionReport.h"
+
+#include "BuildVersion.h"
+#include "platform/Exception.h"
+#include "tools/pack/LauncherImages.h"
+
+namespace sfxpack {
+
+std::string VersionReport() {
+    std::string report = std::string("sfxpack ") + SFX_VERSION + " (commit " + SFX_COMMIT + ")\n";
+    try {
+        std::string image = FindLauncherImage(kDefaultLauncherImage);
+        report +=
+            "packs " + image + ": " + DescribeLauncherIdentity(ReadLauncherIdentity(image)) + "\n";
+    } catch (const CException& error) {
+        report += "packs nothing without --stub: " + error.GetErrorMessage() + "\n";
+    }
+    return report;
+}
+
+}  // namespace sfxpack

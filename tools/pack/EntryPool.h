@@ -1,0 +1,72 @@
+// Prepares file entries (read, CRC, deflate, encrypt) on worker threads ahead of the writer,
+// which takes them strictly in entry order.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/pack/PreparedEntry.h"
+#include "tools/pack/SourceTree.h"
+
+namespace sfxpack {
+
+// Bytes of entry buffers in flight (read, being deflated, or done and waiting for the writer).
+// While an entry is deflated it holds its plain bytes and room for the deflated ones, so a file
+// takes twice its size; files larger than a third of the budget are not handed to the pool at
+// all, so that two of the largest it takes can be deflated side by side.
+constexpr std::uint64_t kPoolBudgetBytes = 96ull * 1024 * 1024;
+constexpr std::uint64_t kPoolLargestFileBytes = kPoolBudgetBytes / 3;
+// Entries in flight at most, so that many small files do not pile up results either.
+constexpr std::size_t kPoolMaxEntriesInFlight = 64;
+
+// True when the pool prepares this entry; the writer streams the others itself.
+bool IsPooled(const SourceEntry& entry);
+
+class EntryPool {
+public:
+    // entries must outlive the pool. workerCount 0 means one per processor.
+    EntryPool(const std::vector<SourceEntry>& entries, std::string password, unsigned workerCount);
+    // Stops the workers after the entry each is on; results nobody took are dropped.
+    ~EntryPool();
+    EntryPool(const EntryPool&) = delete;
+    EntryPool& operator=(const EntryPool&) = delete;
+
+    // Waits for entry index (a pooled one, taken in increasing order) and hands it to write;
+    // its bytes leave the budget when write returns. A worker's failure on that entry is thrown
+    // here instead.
+    void Take(std::size_t index, const std::function<void(const PreparedEntry&)>& write);
+
+private:
+    struct Slot {
+        enum class State { waiting, working, done } state = State::waiting;
+        PreparedEntry prepared;
+        std::exception_ptr failure;
+        std::uint64_t reservedBytes = 0;
+    };
+
+    void Work();
+    // The next pooled entry at or after nextIndex, or entries.size().
+    std::size_t NextPooled(std::size_t from) const;
+
+    const std::vector<SourceEntry>& entries;
+    const std::string password;
+    std::vector<Slot> slots;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t nextIndex = 0;  // the next entry a worker takes
+    std::uint64_t reservedBytes = 0;
+    std::size_t entriesInFlight = 0;
+    bool stopping = false;
+
+    std::vector<std::thread> workers;  // last: joined before the rest goes
+};
+
+}  // namespace sfxpack

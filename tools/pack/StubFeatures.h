@@ -1,0 +1,22 @@
+// Which launcher features a package needs, and the refusal of a stub that does not read them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "package/LauncherFeatures.h"
+#include "tools/pack/ConfigBlock.h"
+#include "tools/pack/SourceTree.h"
+
+namespace sfxpack {
+
+// The features the package made from these settings and entries needs, in the table's order.
+std::vector<LauncherFeature> FeaturesNeeded(const PackageSettings& settings,
+                                            const std::vector<SourceEntry>& entries);
+
+// Throws CToolException naming the first needed feature that the stub (its bytes as read, before
+// any resource change) does not declare.
+void CheckStubReads(const std::string& stubPath, const std::string& stubImage,
+                    const std::vector<LauncherFeature>& needed);
+
+}  // namespace sfxpack
