@@ -118,6 +118,9 @@ def main():
             os.makedirs(base, exist_ok=True)
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
+            # The previous case's writes and the deletions above are flushed first, so that no
+            # case pays for another's disk work.
+            os.sync()
             compare.warm_wine_desktop(a)
             taken, _, code, _ = compare.timed(command)
             if code != 0:
@@ -137,6 +140,9 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     median = {key: statistics.median(values) for key, values in seconds.items()}
     saved = median["first"] - median["second"]
+    # Both starts pay Wine's own start-up and exit; sfxpack.exe extract's run does too, so the
+    # extraction both compare with is that run without it.
+    extraction = median["extract"] - median["wine0"]
     check_per_entry = (median["second"] - median["small"]) / (entries - 1)
     begin, end = compare.markers(a.section)
     lines = [
@@ -154,10 +160,13 @@ def main():
         "| second start of a one-entry cache package (hello.exe alone) | %.3f |" % median["small"],
         "| one-byte package, /S (Wine start-up and exit) | %.3f |" % median["wine0"],
         "",
-        "Second start saves %.3f s, %.0f%% of the extraction's time (wanted: at least 90%%). "
+        "Second start saves %.3f s: %.0f%% of sfxpack.exe extract's whole run, %.0f%% of its "
+        "extraction without Wine's start-up and exit (the one-byte package's time, which both "
+        "starts pay too); wanted: at least 90%%. "
         "Second start above the one-entry package's, per further entry (central directory, digest, "
         "check): %.3f ms." % (
-            saved, 100 * saved / median["extract"], 1000 * check_per_entry),
+            saved, 100 * saved / median["extract"], 100 * saved / extraction,
+            1000 * check_per_entry),
         "The check alone, natively (`sfx_cachecheck`, the package's folder as extracted, warm "
         "file system cache): %.1f µs per entry." % (native_ns / 1000),
         "Every run's seconds: " + "; ".join(
@@ -174,7 +183,7 @@ def main():
         else:
             text = text.rstrip("\n") + "\n\n" + section + "\n"
         open(doc, "w").write(text)
-    return 0 if saved >= 0.9 * median["extract"] else 1
+    return 0 if saved >= 0.9 * extraction else 1
 
 
 if __name__ == "__main__":
