@@ -96,6 +96,7 @@ int CSFEFileExtractor::Run() {
         return kExitFileCorrupt;
     }
     if (view) view->SetCaption(settings.title.empty() ? kDefaultCaption : settings.title);
+    if (failureCode == 0 && settings.cacheForUser) return RunFromCache(settings);
 
     const std::string folder = MakeExtractionFolderName();
     platform::CLockFile& lock = *runLock;

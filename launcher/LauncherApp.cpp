@@ -39,6 +39,8 @@ bool CLauncherApp::StartUp() {
     CSFEFileExtractor driver;
     PrepareDriver(driver);
     if (!silent) silent = driver.IsProgressHidden() ? 1 : 0;
+    // A start that finds its cache complete extracts nothing, so it shows nothing either.
+    if (!silent && driver.IsCacheComplete()) silent = 1;
     exitCode = silent ? RunSilently(driver) : RunWithPopup();
     return false;
 }

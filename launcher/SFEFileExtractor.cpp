@@ -18,7 +18,7 @@ std::string CSFEFileExtractor::FindDataSegment() {
     return ReadConfigurationBlock().value_or(std::string());
 }
 
-std::optional<std::string> CSFEFileExtractor::ReadConfigurationBlock() {
+std::optional<std::string> CSFEFileExtractor::ReadConfigurationBlock(bool reportMissing) {
     CWaitCursor waitCursor;
     CFile file;
     if (!file.TryOpen(modulePath, CFile::modeRead | CFile::shareDenyWrite)) return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<std::string> CSFEFileExtractor::ReadConfigurationBlock() {
         return std::nullopt;
     }
     if (!location.found) {
-        AppMessageBox("Data segment not found.");
+        if (reportMissing) AppMessageBox("Data segment not found.");
         return std::nullopt;
     }
     return location.blockText;

@@ -14,6 +14,7 @@
 class CZipActionCallback;
 class IRunView;
 class CZipArchive;
+class CExtractionCache;
 struct RunSettings;
 
 class CSFEFileExtractor {
@@ -32,6 +33,9 @@ public:
     std::string FindDataSegment();
     // True when the configuration block asks for no progress popup (Prog reads as 0).
     bool IsProgressHidden();
+    // For a package that asks for the cache: true when its cache folder is complete now. The
+    // folder is then held for this driver's run, which extracts nothing (and shows no popup).
+    bool IsCacheComplete();
 
     // The whole run (see ExtractionRun.cpp). Returns the exit code the launcher ends with: the
     // program's own, or why no program was started (launcher/RunFailure.h).
@@ -59,8 +63,15 @@ public:
 private:
     int Run();
     // The configuration block, or nothing when the file cannot be read or holds no data segment
-    // (the latter shows "Data segment not found.").
-    std::optional<std::string> ReadConfigurationBlock();
+    // (the latter shows "Data segment not found." when reportMissing is set).
+    std::optional<std::string> ReadConfigurationBlock(bool reportMissing = true);
+    // The run of a package that asks for the cache (see CacheRun.cpp).
+    int RunFromCache(const RunSettings& settings);
+    // Opens the cache folder of the archive's content and makes it complete: filled when it is
+    // missing, its missing or changed entries restored. 0, or the run's exit code.
+    int PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings);
+    int ExtractSelected(CZipArchive& archive, const RunSettings& settings,
+                        const std::string& folder, const std::vector<std::uint16_t>& indices);
     // Extracts every entry until the first one that fails or the user cancels; returns the exit
     // code of that failure, 0 when every entry was extracted or the run was cancelled.
     int ExtractEntries(CZipArchive& archive, const RunSettings& settings,
@@ -69,4 +80,7 @@ private:
     platform::WindowHandle MessageOwner() const;
     // Whether the view tells the user why the run failed (a silent run only exits with a code).
     bool ReportsFailures() const;
+
+    // The cache folder this run uses, its use lock held.
+    std::shared_ptr<CExtractionCache> cache;
 };

@@ -60,6 +60,8 @@ const char* FeatureToken(LauncherFeature feature) {
             return "utf8-text";
         case LauncherFeature::WaitAll:
             return "wait-all";
+        case LauncherFeature::Cache:
+            return "cache";
     }
     return "";
 }
@@ -72,6 +74,8 @@ const char* FeatureDescription(LauncherFeature feature) {
             return "a UTF-8 Title or Run (text beyond ASCII)";
         case LauncherFeature::WaitAll:
             return "Wait for all processes (--wait-all)";
+        case LauncherFeature::Cache:
+            return "the extract-once cache (--cache)";
     }
     return "";
 }

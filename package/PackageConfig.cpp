@@ -70,6 +70,8 @@ RunSettings ReadRunSettings(const std::string& blockText) {
     if (settings.hasPackageId) settings.archivePassword = ArchivePasswordOf(settings.packageId);
     std::string wait;
     settings.waitForAll = config.FindText(configkey::kWait, wait) && wait == kWaitForAll;
+    std::string cache;
+    settings.cacheForUser = config.FindText(configkey::kCache, cache) && cache == kCacheForUser;
     return settings;
 }
 

@@ -16,9 +16,12 @@ constexpr char kProg[] = "Prog";
 constexpr char kUsePassword[] = "UsePW";
 constexpr char kPackageId[] = "pid";
 constexpr char kWait[] = "Wait";
+constexpr char kCache[] = "Cache";
 }  // namespace configkey
 // The Wait value that waits for every process the program starts.
 constexpr char kWaitForAll[] = "all";
+// The Cache value that extracts once into the user's cache.
+constexpr char kCacheForUser[] = "user";
 // Prog when it is absent or the block cannot be read: show the popup.
 constexpr int kDefaultProgressSetting = 1;
 
@@ -61,6 +64,7 @@ struct RunSettings {
     std::string archivePassword;  // MD5 hex of packageId; empty without pid
     bool waitForAll = false;      // Wait is "all": the run waits for every process Run starts
     bool damaged = false;         // the block holds text that does not parse: nothing may run
+    bool cacheForUser = false;    // Cache is "user": extract once into the user's cache
 };
 // Reads Run, Title, UsePW and pid, in that order. Run and Title are converted to UTF-8. An empty
 // block gives the defaults; a block with text that does not parse is marked damaged.

@@ -2,7 +2,7 @@
 #include "package/PasswordDigest.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -119,12 +119,12 @@ std::string PasswordDigest::DigestToHex() {
     for (int i = 0; i < 16; ++i)
         digest[i] = static_cast<unsigned char>(state[i / 4] >> (8 * (i % 4)));
 
+    static const char kHexDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(32);
-    char pair[3];
     for (unsigned char byte : digest) {
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        hex += pair;
+        hex += kHexDigits[byte >> 4];
+        hex += kHexDigits[byte & 0x0F];
     }
     Wipe();
     Initialise();

@@ -1,6 +1,6 @@
 // Parsing a document into the element index: SetDocument, ParseElements and the segmented index.
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "xml/XmlDeclaration.h"
 #include "xml/XmlReader.h"
@@ -8,18 +8,6 @@
 namespace {
 
 constexpr int kInitialStackRoom = 6;
-
-// Fills one of the parser's messages; names may be long, so the text is sized to fit them.
-std::string FormatWithNames(const char* format, const std::string& name1, int offset1,
-                            const std::string* name2 = nullptr, int offset2 = 0) {
-    std::size_t room = std::strlen(format) + name1.size() + (name2 ? name2->size() : 0) + 48;
-    std::string result(room, '\0');
-    int written = name2 ? std::snprintf(&result[0], room, format, name1.c_str(), offset1,
-                                        name2->c_str(), offset2)
-                        : std::snprintf(&result[0], room, format, name1.c_str(), offset1);
-    result.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-    return result;
-}
 
 // An end tag's name closes a start tag of the same name, or one whose name goes on with '=', '['
 // or ']' after it.
@@ -145,8 +133,8 @@ int CXmlReader::ParseElements(int underPosition, NameToken& token) {
                     --match;
                 if (match == 0) {
                     SetIllFormed();
-                    SetErrorOnce(FormatWithNames("No start tag for end tag '%s' at offset %d",
-                                                 endNameText, node.start));
+                    SetErrorOnce("No start tag for end tag '" + endNameText + "' at offset " +
+                                 std::to_string(node.start));
                     break;
                 }
                 const OpenElement matched = stack[match - 1];
@@ -156,9 +144,10 @@ int CXmlReader::ParseElements(int underPosition, NameToken& token) {
                 if (match < stack.size()) {
                     SetIllFormed();
                     const OpenElement& innermost = stack.back();
-                    SetErrorOnce(FormatWithNames(
-                        "End tag '%s' at offset %d does not match start tag '%s' at offset %d",
-                        endNameText, node.start + 1, &innermost.node.text, innermost.node.start));
+                    SetErrorOnce("End tag '" + endNameText + "' at offset " +
+                                 std::to_string(node.start + 1) + " does not match start tag '" +
+                                 innermost.node.text + "' at offset " +
+                                 std::to_string(innermost.node.start));
                     while (stack.size() > match) CloseNotEnded(stack, currentParent);
                 }
                 stack.pop_back();
@@ -173,8 +162,8 @@ int CXmlReader::ParseElements(int underPosition, NameToken& token) {
                 if (!stack.empty()) {
                     SetIllFormed();
                     const OpenElement& innermost = stack.back();
-                    SetErrorOnce(FormatWithNames("Element '%s' at offset %d not ended",
-                                                 innermost.node.text, innermost.node.start));
+                    SetErrorOnce("Element '" + innermost.node.text + "' at offset " +
+                                 std::to_string(innermost.node.start) + " not ended");
                     while (!stack.empty()) CloseNotEnded(stack, currentParent);
                 }
                 return firstCreated;

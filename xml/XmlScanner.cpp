@@ -32,7 +32,7 @@
 // inside a document type declaration sets them too). Scanning never reads past the first NUL
 // byte or the end of the text.
 #include <climits>
-#include <cstdio>
+#include <string>
 
 #include "platform/Text.h"
 #include "xml/XmlReader.h"
@@ -50,12 +50,6 @@ bool IsNameStart(char c) {
 }
 
 bool EndsName(char c) { return IsWhiteSpace(c) || c == '/' || c == '>'; }
-
-std::string FormatMessage(const char* format, const char* what, int offset) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, what, offset);
-    return buffer;
-}
 
 const char* UnterminatedWhat(int type, bool inDoctype) {
     if (inDoctype || type == kNodeDeclaration) return "Doctype";
@@ -481,7 +475,7 @@ void MarkupScanner::Await(int nodeType) {
 void MarkupScanner::Fail(const char* what) {
     if (failure.empty()) {
         int offset = (inDoctype && lastInnerClose >= 0) ? lastInnerClose : nodeStart;
-        failure = FormatMessage("Incorrect %s at offset %d", what, offset);
+        failure = std::string("Incorrect ") + what + " at offset " + std::to_string(offset);
     }
     Await(kNodeFailed);
 }
@@ -495,8 +489,8 @@ void MarkupScanner::EndAt(int offset) {
 // reported unterminated, replacing an earlier failure.
 void MarkupScanner::EndOfText() {
     if (mode != Mode::kWhiteSpace && mode != Mode::kText)
-        failure = FormatMessage("%s at offset %d unterminated", UnterminatedWhat(type, inDoctype),
-                                nodeStart);
+        failure = std::string(UnterminatedWhat(type, inDoctype)) + " at offset " +
+                  std::to_string(nodeStart) + " unterminated";
     EndAt(pos);
 }
 

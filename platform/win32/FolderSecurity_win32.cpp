@@ -67,7 +67,10 @@ public:
                                        OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, GENERIC_ALL,
                                        sid.data()))
                 return false;
+        // The user owns it even when the token's default owner is the Administrators group
+        // (an elevated administrator), so that the ownership test of a kept folder holds.
         return InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+               SetSecurityDescriptorOwner(&descriptor, sids[0].data(), FALSE) &&
                SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
                SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
     }

@@ -230,7 +230,8 @@ def sfxpack(path, source, run=None, title=None, prog=None, encrypt=True):
         command += ["--prog", str(prog)]
     command += (["--encrypt"] if encrypt else []) + [wine_path(source)]
     result = wine(os.path.join(ARGS.bin, "sfxpack.exe"), *command)
-    assert result.returncode == 0, "sfxpack: " + result.stdout + result.stderr
+    assert result.returncode == 0, "sfxpack exited with %d: %s%s" % (
+        result.returncode, result.stdout, result.stderr)
     return path
 
 

@@ -45,6 +45,23 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
                     exitcodeof handoff endsession ownfolder)
 endif()
 
+# The extract-once cache (fill, reuse, restore, versions, interrupted and concurrent starts): its
+# own prefix, work folder and display.
+if(WIN32 AND TARGET launcher_exe AND TARGET sfxpack)
+  add_test(NAME cache_e2e
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/cache_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin
+            --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+            --wine-prefix-script ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            --prefix ${CMAKE_BINARY_DIR}/cache-wineprefix
+            --work ${CMAKE_BINARY_DIR}/cache-work
+            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts
+            --fixtures ${SFX_FIXTURE_DIR_HOST})
+  set_tests_properties(cache_e2e PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED fixtures)
+  add_custom_target(cache_e2e_programs ALL DEPENDS launcher_exe sfxpack waitforrelease exitcodeof
+                    widehello)
+endif()
+
 # The shipped programs import system DLLs only (zlib and the C++ runtime are linked in).
 if(WIN32 AND TARGET launcher_exe AND TARGET launcher_console_exe AND TARGET sfxpack)
   add_test(NAME shipped_imports

@@ -103,6 +103,28 @@ TEST(PackageConfig, RunSettingsDefaults) {
     for (const auto& c : cases) EXPECT_EQ(ReadRunSettings(c.block).damaged, c.damaged) << c.block;
 }
 
+// Only the exact value "user" asks for the cache; anything else is today's run.
+TEST(PackageConfig, CacheSetting) {
+    const struct {
+        std::string children;
+        bool cache;
+    } cases[] = {
+        {"<Cache>user</Cache>", true},
+        {"<Prog>0</Prog><Cache>user</Cache><Run>a</Run>", true},
+        {"", false},
+        {"<Cache></Cache>", false},
+        {"<Cache>User</Cache>", false},   // letter case counts, as for every value
+        {"<Cache> user</Cache>", false},  // not trimmed
+        {"<Cache>machine</Cache>", false},
+        {"<cache>user</cache>", false},  // key names compare with their case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.children);
+        EXPECT_EQ(ReadRunSettings(Block(c.children)).cacheForUser, c.cache);
+    }
+    EXPECT_FALSE(ReadRunSettings("<VQ_ZCD><Cache>user</Cache>").cacheForUser);  // not well formed
+}
+
 TEST(PackageConfig, PasswordOfThePackageId) {
     const struct {
         const char* pid;

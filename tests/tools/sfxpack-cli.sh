@@ -69,7 +69,7 @@ d = json.load(open(sys.argv[1]))
 assert set(d) == {'marker_offset', 'block_length', 'config', 'well_formed', 'error', 'title',
                   'caption', 'run', 'prog', 'popup', 'use_pw', 'pid', 'password',
                   'bytes_before_archive', 'archive_error', 'entries', 'icon_sizes',
-                  'version_info', 'execution_level', 'wait', 'subsystem'}, sorted(d)
+                  'version_info', 'execution_level', 'wait', 'subsystem', 'cache'}, sorted(d)
 # the fixture's stub is no PE image: no resources and no subsystem to show
 assert d['icon_sizes'] == [] and d['version_info'] == {} and d['execution_level'] is None
 assert d['subsystem'] is None
@@ -100,6 +100,11 @@ expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-small.exe" --out "$work/pid
 expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/waitall.exe" --run bin/setup.exe --wait-all "$src"
 "$sfxpack" inspect "$work/waitall.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait']=='all' and '<Wait>all</Wait>' in d['config'], d" || fail "--wait-all"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['wait'] is None and 'Wait' not in d['config'], d" || fail "no Wait without --wait-all"
+# --cache writes Cache "user", which inspect shows; without it the key is absent (null)
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/cache.exe" --run bin/setup.exe --cache "$src"
+"$sfxpack" inspect "$work/cache.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache']=='user' and '<Cache>user</Cache>' in d['config'], d" || fail "--cache"
+"$sfxpack" inspect "$work/cache.exe" | grep -q "Cache   user" || fail "inspect text shows the cache"
+"$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache'] is None and 'Cache' not in d['config'], d" || fail "no Cache without --cache"
 "$sfxpack" inspect "$work/waitall.exe" | grep -q "Wait    all" || fail "inspect text shows Wait"
 
 # --- names and texts beyond ASCII: UTF-8 with bit 11, and a block that declares UTF-8
@@ -174,6 +179,7 @@ done <<EOF2
 1|cannot read a UTF-8 Title or Run|--stub "$fixtures/stub-small.exe" --title 'Zażółć' "$src"
 1|cannot read a UTF-8 Title or Run|--stub "$fixtures/stub-names-only.exe" --run 'Программа/uruchom ąę.exe' "$usrc"
 1|cannot read Wait.*sfx-launcher 0.9.0 (reads utf8-names)|--stub "$fixtures/stub-names-only.exe" --wait-all "$usrc"
+1|cannot read the extract-once cache (--cache)|--stub "$fixtures/stub-names-only.exe" --cache "$usrc"
 2|one too many|--stub "$fixtures/stub-small.exe" "$src" "$src"
 2|does not know the option|--stub "$fixtures/stub-small.exe" --bogus "$src"
 1|--console needs a console launcher image|--stub "$fixtures/stub-small.exe" --console "$src"
@@ -192,7 +198,7 @@ for found in "$work/unpacked/launcher.exe|$work/unpacked/sfxpack" "$work/prefix/
   cmp -s -n "$(stat -c %s "$image")" "$image" "$work/found.exe" || fail "$tool did not pack $image"
   expect_rc 0 "$tool" --version
   grep -qE '^sfxpack [0-9]+\.[0-9]+\.[0-9]+ \(commit ([0-9a-f]{40}|unknown)\)$' "$work/out" || fail "--version: $(cat "$work/out")"
-  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
+  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all, cache)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
 done
 expect_rc 1 "$work/bare/sfxpack" create --out "$work/bare.exe" "$src"
 grep -qF "no launcher image launcher.exe beside sfxpack (searched $work/bare/, $work/share/sfx-launcher/" "$work/out" || fail "no image: $(cat "$work/out")"

@@ -22,6 +22,7 @@ const char kUsage[] =
     "  sfxpack create --out PACKAGE.exe [--run PATH] [--title TEXT] [--stub LAUNCHER.exe]\n"
     "                 [--prog N] [--pid ID | --new-pid] [--encrypt] [--icon FILE.ico]\n"
     "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--console]\n"
+    "                 [--cache]\n"
     "                 SOURCE_DIR\n"
     "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe: launcher.exe for a\n"
     "      GUI package, launcher-console.exe for a console package.\n"
@@ -46,7 +47,9 @@ const char kUsage[] =
     "        --console    a console package: --stub must be a console launcher image\n"
     "                     (launcher-console.exe); the program shares the caller's console\n"
     "                     and standard handles\n"
-    "                     Sign the package after packing; change nothing after signing.\n"
+    "        --cache      extract once into a per-user cache and start from there on later\n"
+    "                     starts (checked at every start, kept after the program ends)\n"
+    "      Sign the package after packing; change nothing after signing.\n"
     "  sfxpack inspect PACKAGE.exe [--json]\n"
     "      Shows the data segment, the configuration as the launcher reads it, every entry, and\n"
     "      the launcher image's subsystem (gui or console), icon sizes, version strings and\n"
@@ -96,6 +99,8 @@ CreateOptions ParseCreate(Arguments& arguments) {
             options.console = true;
         } else if (argument == "--wait-all") {
             options.waitForAll = true;
+        } else if (argument == "--cache") {
+            options.cacheForUser = true;
         } else if (argument == "--admin") {
             options.resources.admin = true;
         } else if (IsOption(argument)) {

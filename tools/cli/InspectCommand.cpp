@@ -58,6 +58,7 @@ void PrintJson(const PackageView& view, const ArchiveListing& listing,
         .Text("pid", view.pid)
         .Text("password", view.password)
         .Text("wait", view.waitForAll ? std::optional<std::string>("all") : std::nullopt)
+        .Text("cache", view.cacheForUser ? std::optional<std::string>("user") : std::nullopt)
         .Number("bytes_before_archive", bytesBefore)
         .Text("archive_error", listing.error)
         .Raw("entries", EntriesJson(listing));
@@ -96,6 +97,9 @@ void PrintText(const std::string& packagePath, const PackageView& view,
     std::printf("  password %s\n", view.password ? view.password->c_str() : "none");
     std::printf("  Wait    %s\n", view.waitForAll ? "all (the program and every process it starts)"
                                                   : "the program alone");
+    std::printf("  Cache   %s\n", view.cacheForUser
+                                      ? "user (extracted once into the user's cache, kept)"
+                                      : "none (extracted for this start, deleted after it)");
     std::printf("subsystem:            %s\n",
                 subsystem ? subsystem->c_str() : "none (no PE image, or neither gui nor console)");
     PrintResourceText(resources);

@@ -58,6 +58,7 @@ std::string BuildConfigBlock(const PackageSettings& settings) {
     block += Line(configkey::kUsePassword, std::to_string(settings.usePw));
     if (settings.pid) block += Line(configkey::kPackageId, *settings.pid);
     if (settings.waitForAll) block += Line(configkey::kWait, kWaitForAll);
+    if (settings.cacheForUser) block += Line(configkey::kCache, kCacheForUser);
     block += "</" + std::string(kConfigurationRoot) + ">\r\n";
     if (block.size() > kMaxConfigBlockBytes)
         throw CToolException("the configuration block would be " + std::to_string(block.size()) +

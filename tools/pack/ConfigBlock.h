@@ -17,7 +17,8 @@ struct PackageSettings {
     int prog = 1;       // 0 hides the popup
     int usePw = 0;      // non-zero: entries are protected with the password derived from pid
     std::optional<std::string> pid;
-    bool waitForAll = false;  // writes Wait "all"
+    bool waitForAll = false;    // writes Wait "all"
+    bool cacheForUser = false;  // writes Cache "user"
 };
 
 // Escapes the characters that XML text cannot hold as they are.

@@ -132,6 +132,7 @@ CreateResult CreatePackage(const CreateOptions& options) {
     if (options.newPid || (options.encrypt && !settings.pid)) settings.pid = NewPackageId();
     settings.usePw = options.encrypt ? 1 : 0;
     settings.waitForAll = options.waitForAll;
+    settings.cacheForUser = options.cacheForUser;
     CheckStubReads(stubPath, stubImage, FeaturesNeeded(settings, entries));
     std::string block = BuildConfigBlock(settings);
     std::string password = options.encrypt ? DerivePassword(*settings.pid) : std::string();

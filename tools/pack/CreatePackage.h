@@ -19,7 +19,8 @@ struct CreateOptions {
     bool newPid = false;
     bool encrypt = false;
     bool waitForAll = false;
-    bool console = false;       // the stub must be a console launcher image
+    bool console = false;  // the stub must be a console launcher image
+    bool cacheForUser = false;
     ResourceChanges resources;  // icon, version information, execution level
     unsigned workerCount = 0;   // threads that compress; 0: one per processor
 };

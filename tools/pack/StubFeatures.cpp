@@ -27,6 +27,7 @@ std::vector<LauncherFeature> FeaturesNeeded(const PackageSettings& settings,
     if (!IsAscii(settings.title) || !IsAscii(settings.run))
         needed.push_back(LauncherFeature::Utf8Text);
     if (settings.waitForAll) needed.push_back(LauncherFeature::WaitAll);
+    if (settings.cacheForUser) needed.push_back(LauncherFeature::Cache);
     return needed;
 }
 

@@ -36,6 +36,7 @@ PackageView ReadPackageView(const std::string& packagePath) {
     view.run = settings.run;
     view.usePw = settings.usePassword;
     view.waitForAll = settings.waitForAll;
+    view.cacheForUser = settings.cacheForUser;
     if (settings.hasPackageId) view.password = settings.archivePassword;
     view.config = BlockTextToUtf8(view.config, view.config);
     return view;

@@ -23,6 +23,7 @@ struct PackageView {
     std::optional<std::string> pid;
     std::optional<std::string> password;  // derived from pid, when there is one
     bool waitForAll = false;              // Wait is "all"
+    bool cacheForUser = false;            // Cache is "user"
 
     bool PopupShown() const { return progressSetting != 0; }
     std::string Caption() const { return title.empty() ? "Loading" : title; }

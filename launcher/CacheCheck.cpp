@@ -1,0 +1,113 @@
+// The metadata check of a cache folder, one folder listing per package folder.
+#include "launcher/CacheCheck.h"
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+
+#include "platform/DirectoryListing.h"
+#include "platform/FileSystem.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipFileHeader.h"
+
+namespace {
+
+// File times count in 100 ns; FAT keeps modification times in 2 s steps.
+constexpr platform::FileTime kTimeTolerance = 2 * 10000000ULL;
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+// The items of each folder, listed when first asked for, sorted by lower-case name.
+class FolderListings {
+public:
+    const platform::DirectoryItem* Find(const std::string& path) {
+        const std::size_t cut = path.rfind('\\');
+        if (cut == std::string::npos) return nullptr;
+        const std::string folder = LowerAscii(path.substr(0, cut));
+        Listing* listing = nullptr;
+        for (Listing& listed : listings)
+            if (listed.folder == folder) listing = &listed;
+        if (!listing) {
+            listings.push_back({folder, {}});
+            listing = &listings.back();
+            if (platform::ListFolder(path.substr(0, cut), listing->items)) {
+                for (platform::DirectoryItem& item : listing->items)
+                    item.name = LowerAscii(item.name);
+                std::sort(listing->items.begin(), listing->items.end(), ByName);
+            } else {
+                listing->items.clear();
+            }
+        }
+        platform::DirectoryItem wanted;
+        wanted.name = LowerAscii(path.substr(cut + 1));
+        const auto found =
+            std::lower_bound(listing->items.begin(), listing->items.end(), wanted, ByName);
+        return found != listing->items.end() && found->name == wanted.name ? &*found : nullptr;
+    }
+
+private:
+    static bool ByName(const platform::DirectoryItem& left, const platform::DirectoryItem& right) {
+        return left.name < right.name;
+    }
+    struct Listing {
+        std::string folder;
+        std::vector<platform::DirectoryItem> items;
+    };
+    // A package has few folders: a list searched in order costs less code than a map.
+    std::deque<Listing> listings;
+};
+
+bool HoldsAsExtracted(const platform::DirectoryItem* item, const CZipFileHeader& header) {
+    if (!item || item->isLink) return false;
+    if (header.IsFolder()) return item->type == platform::ItemType::folder;
+    if (item->type != platform::ItemType::file || item->sizeBytes != header.uncompressedSize)
+        return false;
+    const std::int64_t seconds = header.GetModificationTime();
+    if (seconds == -1) return true;
+    const platform::FileTime expected = platform::FileTimeFromUnix(seconds);
+    const platform::FileTime apart =
+        item->modified > expected ? item->modified - expected : expected - item->modified;
+    return apart < kTimeTolerance;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> EntriesToRestore(const CZipArchive& archive, const std::string& folder) {
+    const std::uint16_t count = archive.GetEntryCount();
+    std::vector<CZipFileHeader> headers(count);
+    std::vector<std::string> targets(count);
+    // Of entries landing on one path only the last counts: the target paths sorted, last wins.
+    std::vector<std::pair<std::string, std::uint16_t>> byPath;
+    for (std::uint16_t index = 0; index < count; ++index) {
+        archive.GetEntryInfo(headers[index], index);
+        const std::string name = headers[index].GetEntryName();
+        if (!archive.StaysInsideTarget(name, true)) continue;
+        targets[index] = WithoutTrailingSeparators(archive.BuildTargetPath(name, folder, true));
+        byPath.emplace_back(LowerAscii(targets[index]), index);
+    }
+    std::sort(byPath.begin(), byPath.end());
+    std::vector<bool> overwritten(count, false);
+    for (std::size_t i = 0; i + 1 < byPath.size(); ++i)
+        if (byPath[i].first == byPath[i + 1].first) overwritten[byPath[i].second] = true;
+    std::vector<std::uint16_t> restore;
+    FolderListings listings;
+    for (std::uint16_t index = 0; index < count; ++index) {
+        if (targets[index].empty()) {
+            restore.push_back(index);  // refused: restoring it ends the run as refused
+            continue;
+        }
+        if (overwritten[index]) continue;
+        if (!HoldsAsExtracted(listings.Find(targets[index]), headers[index]))
+            restore.push_back(index);
+    }
+    return restore;
+}

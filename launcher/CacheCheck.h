@@ -1,0 +1,18 @@
+// The check a cache folder passes at every start: every entry there as it was extracted, judged
+// by the file system's metadata alone (kind, size and time), never by reading the files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CZipArchive;
+
+// The entries the folder does not hold as extracted, in archive order: missing, a folder where a
+// file belongs or the other way round, a file of another size, or of another modification time
+// (2 s apart or more; an entry without a valid time is not compared by time). Entries whose names
+// the extraction refuses are listed too, so that restoring them ends the run as every extraction
+// does. Of several entries that land on one path (ASCII case aside) only the last counts. One
+// listing per folder of the package: the cost is one directory read per folder, not a call per
+// file.
+std::vector<std::uint16_t> EntriesToRestore(const CZipArchive& archive, const std::string& folder);

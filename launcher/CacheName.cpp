@@ -1,0 +1,68 @@
+// Cache folder names from the central directory's digest.
+#include "launcher/CacheName.h"
+
+#include "package/PasswordDigest.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipFileHeader.h"
+
+namespace {
+
+constexpr std::size_t kPackageTagDigits = 8;
+constexpr std::size_t kContentTagDigits = 32;
+// Changing what the digest covers changes this, so that no old folder is taken for a new one.
+constexpr char kDigestVersion[] = "sfx-cache-1";
+
+void FeedNumber(PasswordDigest& digest, std::uint32_t value) {
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    digest.Update(bytes, sizeof bytes);
+}
+
+void FeedText(PasswordDigest& digest, const std::string& text) {
+    FeedNumber(digest, static_cast<std::uint32_t>(text.size()));
+    digest.Update(text.data(), text.size());
+}
+
+bool IsHexDigits(const std::string& text) {
+    return text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+}  // namespace
+
+CacheName CacheNameOf(const CZipArchive& archive, const std::string& packageId) {
+    CacheName name;
+    name.packageTag =
+        DigestTextToHex(packageId.data(), packageId.size()).substr(0, kPackageTagDigits);
+    PasswordDigest digest;
+    FeedText(digest, kDigestVersion);
+    FeedText(digest, packageId);
+    FeedNumber(digest, archive.GetEntryCount());
+    CZipFileHeader header;
+    for (std::uint16_t index = 0; index < archive.GetEntryCount(); ++index) {
+        archive.GetEntryInfo(header, index);
+        FeedText(digest, header.GetEntryName());
+        FeedNumber(digest, header.uncompressedSize);
+        FeedNumber(digest, header.crc32);
+        FeedNumber(digest, static_cast<std::uint32_t>(header.modificationDate) << 16 |
+                               header.modificationTime);
+        FeedNumber(digest, header.IsFolder() ? 1 : 0);
+    }
+    name.contentTag = digest.DigestToHex().substr(0, kContentTagDigits);
+    return name;
+}
+
+bool ParseVersionFolderName(const std::string& name, const std::string& packageTag,
+                            std::string& contentTag) {
+    const std::size_t start = packageTag.size() + 1;
+    if (name.size() < start + kContentTagDigits ||
+        name.compare(0, packageTag.size(), packageTag) != 0 || name[packageTag.size()] != '_')
+        return false;
+    const std::string tag = name.substr(start, kContentTagDigits);
+    const std::string rest = name.substr(start + kContentTagDigits);
+    if (!IsHexDigits(tag)) return false;
+    if (!rest.empty() && !(rest.size() == 2 && rest[0] == '~' && rest[1] >= '1' && rest[1] <= '9'))
+        return false;
+    contentTag = tag;
+    return true;
+}

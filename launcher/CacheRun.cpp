@@ -1,0 +1,213 @@
+// The run of a package that asks for the cache: its folder made complete (filled once, or its
+// missing and changed entries restored), the program started from there, nothing deleted but
+// older contents of the same package that nothing uses.
+#include <optional>
+
+#include "cleanup/CleanupUtilities.h"
+#include "launcher/CacheCheck.h"
+#include "launcher/CacheName.h"
+#include "launcher/ExtractionCache.h"
+#include "launcher/RunFailure.h"
+#include "launcher/RunProgram.h"
+#include "launcher/RunView.h"
+#include "launcher/SFEFileExtractor.h"
+#include "package/PackageConfig.h"
+#include "platform/FileSystem.h"
+#include "platform/PathText.h"
+#include "platform/SharedLock.h"
+#include "platform/UserFolders.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipException.h"
+#include "zip/ZipFileHeader.h"
+
+namespace {
+
+constexpr std::uint32_t kExtractionBlockBytes = 65536;
+
+std::vector<std::uint16_t> AllEntries(const CZipArchive& archive) {
+    std::vector<std::uint16_t> indices(archive.GetEntryCount());
+    for (std::uint16_t index = 0; index < indices.size(); ++index) indices[index] = index;
+    return indices;
+}
+
+void CloseQuietly(CZipArchive& archive) {
+    try {
+        archive.CloseArchive(CZipArchive::afterNothing, false);
+    } catch (const CException&) {
+        // An entry that failed while open raises its error again here; close without checks.
+        archive.CloseArchive(CZipArchive::afterException, false);
+    }
+}
+
+// The folder the cache container lies in: the "/T:" folder when given, else the user's local
+// application data; empty when neither is known.
+std::string CacheBase(const std::string& targetRoot) {
+    return platform::TrimTrailingSeparators(targetRoot.empty() ? platform::LocalAppDataFolder()
+                                                               : targetRoot);
+}
+
+// A path below folder relative to it, without trailing separators.
+std::string RelativeTo(const std::string& path, const std::string& folder) {
+    std::string relative = path.size() > folder.size() ? path.substr(folder.size() + 1) : "";
+    while (!relative.empty() && relative.back() == '\\') relative.pop_back();
+    return relative;
+}
+
+}  // namespace
+
+bool CSFEFileExtractor::IsCacheComplete() {
+    const std::optional<std::string> block = ReadConfigurationBlock(false);
+    if (!block) return false;
+    const RunSettings settings = ReadRunSettings(*block);
+    if (!settings.cacheForUser) return false;
+    CZipArchive archive;
+    try {
+        archive.OpenArchive(modulePath, CZipArchive::ModeOpenReadOnly, 0);
+    } catch (const CException&) {
+        return false;  // the run tells why
+    }
+    std::uint32_t error = 0;
+    const std::string base = CacheBase(targetRoot);
+    const std::string container = base.empty() ? std::string() : OpenCacheContainer(base, error);
+    bool complete = false;
+    if (!container.empty()) {
+        // No waiting here: a start that would have to wait shows its popup while it does.
+        cache = std::make_shared<CExtractionCache>(
+            container, CacheNameOf(archive, settings.packageId), [] { return false; });
+        complete = cache->Open() == 0 && cache->IsFilled() &&
+                   EntriesToRestore(archive, cache->Folder()).empty();
+    }
+    CloseQuietly(archive);
+    if (!complete) cache.reset();
+    return complete;
+}
+
+int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
+    int failureCode = 0;
+    if (!cache) {
+        CZipArchive archive;
+        try {
+            archive.OpenArchive(modulePath, CZipArchive::ModeOpenReadOnly, 0);
+        } catch (const CException& failure) {
+            if (const std::optional<std::string> text = ArchiveOpenFailureMessage(failure))
+                AppMessageBox(*text);
+            return kExitFileCorrupt;
+        }
+        if (callback) archive.SetActionCallback(callback, CallbackExtract);
+        failureCode = PrepareCacheFolder(archive, settings);
+        CloseQuietly(archive);
+    }
+
+    std::optional<int> programExit;
+    if (failureCode == 0 && !settings.run.empty() && *cancelFlag == 0) {
+        if (view) view->Hide();
+        const std::string programPath = cache->Folder() + "\\" + settings.run;
+        if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
+            std::string argumentText = BuildLauncherArguments(arguments);
+            AppendSourceArgument(argumentText, modulePath);
+            const platform::WaitScope scope = settings.waitForAll
+                                                  ? platform::WaitScope::programAndDescendants
+                                                  : platform::WaitScope::program;
+            const platform::StandardHandles handles = view && view->PassesStandardHandles()
+                                                          ? platform::StandardHandles::passedOn
+                                                          : platform::StandardHandles::notPassed;
+            programExit = RunProgram(programPath, argumentText, cache->Folder(), true, 0, scope,
+                                     nullptr, handles);
+        } else {
+            if (ReportsFailures()) AppMessageBox(ProgramNotFoundMessage(settings.run));
+            failureCode = kExitProgramNotFound;
+        }
+    }
+    if (cache) {
+        cache->Close();
+        cache->RemoveOtherVersions();
+        cache.reset();
+    }
+    if (*cancelFlag != 0) {
+        if (failureCode == 0) failureCode = kExitCancelled;
+        CApplication* app = CApplication::Current();
+        platform::IUserInterface& ui = app ? app->UserInterface() : platform::SystemUserInterface();
+        ui.ShowMessageBox("Extraction Cancelled", "Status",
+                          platform::kMessageBoxOk | platform::kIconExclamation, MessageOwner());
+    }
+    return programExit ? *programExit : failureCode;
+}
+
+int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings) {
+    const std::string base = CacheBase(targetRoot);
+    if (base.empty()) return kExitPathNotFound;
+    std::uint32_t error = 0;
+    const std::string container = OpenCacheContainer(base, error);
+    if (container.empty()) return static_cast<int>(error);
+    auto waitStep = [this] {
+        if (view) PumpWaitingMessages();
+        return *cancelFlag == 0;
+    };
+    cache = std::make_shared<CExtractionCache>(container, CacheNameOf(archive, settings.packageId),
+                                               waitStep);
+    // A wait the user gave up ends as a cancel; the caller sees the flag.
+    auto failureOf = [this](std::uint32_t code) {
+        return code == platform::kLockBusy && *cancelFlag != 0 ? 0 : static_cast<int>(code);
+    };
+    if ((error = cache->Open()) != 0) return failureOf(error);
+    if (cache->IsFilled() && EntriesToRestore(archive, cache->Folder()).empty()) return 0;
+
+    if ((error = cache->BeginFill()) != 0) return failureOf(error);
+    // Looked at again under the fill lock: another start may have filled or restored it.
+    const bool filled = cache->IsFilled();
+    const std::vector<std::uint16_t> restore =
+        filled ? EntriesToRestore(archive, cache->Folder()) : AllEntries(archive);
+    int failureCode = 0;
+    if (!restore.empty()) {
+        // A fresh fill takes every entry with the extract-ahead workers; a restore only a few.
+        failureCode = filled ? ExtractSelected(archive, settings, cache->FillFolder(), restore)
+                             : ExtractEntries(archive, settings, cache->FillFolder());
+        std::vector<std::string> paths;
+        std::vector<bool> folders;
+        CZipFileHeader header;
+        for (const std::uint16_t index : restore) {
+            archive.GetEntryInfo(header, index);
+            paths.push_back(RelativeTo(
+                archive.BuildTargetPath(header.GetEntryName(), cache->FillFolder(), true),
+                cache->FillFolder()));
+            folders.push_back(header.IsFolder());
+        }
+        // Nothing of the archive's (a file written ahead) may stay open in the folder it moves.
+        CloseQuietly(archive);
+        if (failureCode == 0 && *cancelFlag == 0)
+            failureCode = static_cast<int>(filled ? cache->PlaceRestoredFiles(paths, folders)
+                                                  : cache->PlaceFilledFolder());
+    }
+    cache->EndFill();
+    return failureCode;
+}
+
+int CSFEFileExtractor::ExtractSelected(CZipArchive& archive, const RunSettings& settings,
+                                       const std::string& folder,
+                                       const std::vector<std::uint16_t>& indices) {
+    CZipFileHeader header;
+    std::uint64_t totalBytes = 0;
+    for (const std::uint16_t index : indices) {
+        archive.GetEntryInfo(header, index);
+        if (!header.IsFolder()) totalBytes += header.uncompressedSize;
+    }
+    if (view) view->SetProgressRange(totalBytes);
+    for (const std::uint16_t index : indices) {
+        if (*cancelFlag != 0) return 0;
+        archive.GetEntryInfo(header, index);
+        try {
+            if (settings.usePassword != 0)
+                archive.SetArchivePassword(settings.archivePassword.c_str());
+            // Times or attributes a file system refuses leave the entry's bytes whole: no damage.
+            if (!archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes) &&
+                !archive.LastEntryMissedOnlyTimeOrAttributes())
+                throw CZipException(CZipException::badZipFile, header.GetEntryName());
+        } catch (const CException& failure) {
+            if (*cancelFlag != 0) return 0;
+            if (ReportsFailures())
+                AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
+            return ExitCodeOfEntryFailure(failure);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+// Shared and sole lock files over the share modes of an open handle.
+#include <windows.h>
+
+#include "platform/SharedLock.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/SystemPath.h"
+
+namespace platform {
+
+struct CSharedLock::State {
+    KernelHandle file;
+    Mode mode = Mode::shared;
+};
+
+CSharedLock::CSharedLock() : state(std::make_unique<State>()) {}
+CSharedLock::~CSharedLock() = default;
+
+std::uint32_t CSharedLock::TryHold(const std::string& path, Mode mode) {
+    Release();
+    // Shared holders read and let others read; the sole holder lets nobody in and may delete.
+    const DWORD access = mode == Mode::shared ? GENERIC_READ : GENERIC_READ | DELETE;
+    const DWORD sharing = mode == Mode::shared ? FILE_SHARE_READ : 0;
+    KernelHandle file(CreateFileW(SystemPath(path).c_str(), access, sharing, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        // A file whose deletion is pending refuses every opener with ERROR_ACCESS_DENIED.
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+            error == ERROR_DELETE_PENDING)
+            return kLockBusy;
+        return error;
+    }
+    state->file = std::move(file);
+    state->mode = mode;
+    return 0;
+}
+
+void CSharedLock::Release() { state->file.reset(); }
+
+bool CSharedLock::IsHeld() const { return state->file.valid(); }
+
+bool CSharedLock::RemoveAndRelease() {
+    bool removed = false;
+    if (state->file.valid() && state->mode == Mode::alone) {
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        removed = SetFileInformationByHandle(state->file.get(), FileDispositionInfo, &disposition,
+                                             sizeof disposition) != 0;
+    }
+    Release();
+    return removed;
+}
+
+}  // namespace platform

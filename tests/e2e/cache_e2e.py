@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the extract-once cache under Wine: packages made by sfxpack.exe --cache,
+started as a user starts them, filling, reusing, restoring, replacing and sweeping their folders,
+interrupted while filling and started twice at once. Launches and checks come from launcher_e2e.
+"""
+import os
+import random
+import re
+import shutil
+import sys
+import time
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import launcher_e2e as e2e  # noqa: E402
+
+wine_path = e2e.wine_path
+CACHE_PID = "C0FFEE00-1111-4222-8333-944455556666"
+VERSION_FOLDER = re.compile(r"^[0-9a-f]{8}_[0-9a-f]{32}$")
+
+
+def cache_package(path, source, run, pid=CACHE_PID, cache=True):
+    """A package of source made by sfxpack.exe under Wine with --cache, silent, protected."""
+    command = ["create", "--stub", wine_path(os.path.join(e2e.ARGS.bin, "launcher.exe")),
+               "--out", wine_path(path), "--run", run, "--prog", "0", "--pid", pid, "--encrypt"]
+    command += (["--cache"] if cache else []) + [wine_path(source)]
+    result = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), *command, timeout=300)
+    assert result.returncode == 0, "sfxpack: " + result.stdout + result.stderr
+    inspected = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), "inspect", wine_path(path),
+                         "--json")
+    assert ('"cache": "user"' in inspected.stdout) == cache, inspected.stdout
+    return path
+
+
+def wide_tree(name, data_bytes=0, note="one"):
+    """widehello in a subfolder, a note, a data file of data_bytes random bytes."""
+    source = e2e.fresh_folder("src", name)
+    os.makedirs(os.path.join(source, "sub"))
+    with open(os.path.join(e2e.ARGS.bin, "widehello.exe"), "rb") as program:
+        open(os.path.join(source, "sub", "widehello.exe"), "wb").write(program.read())
+    open(os.path.join(source, "note.txt"), "w").write("note %s\n" % note)
+    os.makedirs(os.path.join(source, "data"))
+    rng = random.Random(7)
+    for index in range(4 if data_bytes else 1):
+        with open(os.path.join(source, "data", "part-%d.bin" % index), "wb") as out:
+            out.write(rng.randbytes(data_bytes // 4 if data_bytes else 5000))
+    return source
+
+
+def source_files(source):
+    return sorted(os.path.relpath(os.path.join(root, name), source).replace("/", "\\")
+                  for root, folders, files in os.walk(source) for name in folders + files)
+
+
+def version_folders(target):
+    container = os.path.join(target, "vq_cache")
+    return sorted(n for n in os.listdir(container) if VERSION_FOLDER.match(n)) \
+        if os.path.isdir(container) else []
+
+
+def container_items(target):
+    return sorted(os.listdir(os.path.join(target, "vq_cache")))
+
+
+def snapshot(folder):
+    """Every file's identity and change time: a file written, replaced or re-timed changes it."""
+    return {os.path.relpath(os.path.join(root, name), folder):
+            (os.stat(os.path.join(root, name)).st_ino, os.stat(os.path.join(root, name)).st_ctime_ns)
+            for root, _, files in os.walk(folder) for name in files}
+
+
+def same_bytes(source, folder):
+    for root, _, files in os.walk(source):
+        for name in files:
+            relative = os.path.relpath(os.path.join(root, name), source)
+            if open(os.path.join(source, relative), "rb").read() != \
+                    open(os.path.join(folder, relative), "rb").read():
+                return relative
+    return None
+
+
+def start(package, target, report, code, *more):
+    return e2e.Launch(package, "/T:" + wine_path(target), "--report=" + wine_path(report),
+                      "--exit=%d" % code, *more)
+
+
+def check_run(package, target, source, code, name):
+    """Runs the package, checks the exit code and that the program ran from a complete cache
+    folder with its arguments; returns that folder."""
+    report = os.path.join(e2e.ARGS.work, "reports", name + ".txt")
+    os.makedirs(os.path.dirname(report), exist_ok=True)
+    if os.path.exists(report):
+        os.remove(report)
+    assert start(package, target, report, code).wait() == code, name
+    got = e2e.read_wide_report(report)
+    folders = version_folders(target)
+    assert len(folders) == 1, (name, folders)
+    folder = os.path.join(target, "vq_cache", folders[0])
+    assert got["folder"] == wine_path(folder), (name, got["folder"])
+    assert got["arguments"][-1] == "SFXSOURCE:" + wine_path(package), got["arguments"]
+    assert got["files"] == source_files(source), (name, got["files"])
+    return folder
+
+
+def test_first_start_fills_later_starts_reuse_and_restore():
+    """The first start fills the cache and runs the program there; the second writes nothing
+    (every file keeps its inode and change time) and deletes nothing; a deleted and a truncated
+    file are back, byte for byte, before the program starts."""
+    source = wide_tree("reuse")
+    package = cache_package(os.path.join(e2e.fresh_folder("packages", "reuse"), "reuse.exe"),
+                            source, "sub\\widehello.exe")
+    target = e2e.fresh_folder("target", "reuse")
+    folder = check_run(package, target, source, 7, "reuse-first")
+    assert same_bytes(source, folder) is None
+    before = snapshot(folder)
+    check_run(package, target, source, 8, "reuse-second")
+    assert snapshot(folder) == before, "the second start wrote into the cache"
+    os.remove(os.path.join(folder, "note.txt"))
+    with open(os.path.join(folder, "data", "part-0.bin"), "r+b") as out:
+        out.truncate(100)
+    check_run(package, target, source, 9, "reuse-restored")
+    assert same_bytes(source, folder) is None, same_bytes(source, folder)
+    # Nothing of the run but the cache folder and its locks lies in the container.
+    assert [n for n in container_items(target) if ".tmp" in n or ".del" in n] == []
+
+
+def test_changed_package_gets_a_new_folder_and_the_old_goes_once_unused():
+    """The same file name and pid with one entry changed: a new folder; the old one stays while a
+    start of the old package still runs from it, and goes with the first start after that."""
+    folder = e2e.fresh_folder("packages", "versions")
+    target = e2e.fresh_folder("target", "versions")
+    signals = e2e.fresh_folder("signals", "versions")
+    old_source = e2e.program_tree("versions-old", "waitforrelease.exe")
+    old = cache_package(os.path.join(folder, "old.exe"), old_source, "sub\\waitforrelease.exe")
+    paths = {key: os.path.join(signals, key) for key in ("started", "release")}
+    running = e2e.Launch(old, "/T:" + wine_path(target),
+                         *("--%s=%s" % (key, wine_path(path)) for key, path in paths.items()))
+    try:
+        e2e.wait_until("the old program to start", lambda: os.path.exists(paths["started"]),
+                       timeout=e2e.RUN_TIMEOUT)
+        [old_folder] = version_folders(target)
+        source = wide_tree("versions-new", note="two")
+        package_path = os.path.join(folder, "package.exe")
+        cache_package(package_path, wide_tree("versions-first"), "sub\\widehello.exe")
+        report = os.path.join(signals, "first.txt")
+        assert start(package_path, target, report, 3).wait() == 3
+        first = [n for n in version_folders(target) if n != old_folder]
+        # Remade under the same name with one entry changed.
+        cache_package(package_path + ".new", source, "sub\\widehello.exe")
+        os.replace(package_path + ".new", package_path)
+        assert start(package_path, target, report, 4).wait() == 4
+        now = version_folders(target)
+        assert old_folder in now and first[0] not in now and len(now) == 2, (old_folder, first,
+                                                                            now)
+        open(paths["release"], "w").close()
+        assert running.wait() == 0
+    finally:
+        open(paths["release"], "w").close()
+        running.kill()
+    time.sleep(0.5)
+    newest = check_run(package_path, target, source, 5, "versions-after")
+    assert os.path.basename(newest) != old_folder
+    assert [n for n in container_items(target) if not n.startswith(os.path.basename(newest))] \
+        == [], container_items(target)
+
+
+def large_package():
+    """A package that takes a while to fill (four 30 MB entries of random bytes)."""
+    source = wide_tree("large", data_bytes=120 * 1000 * 1000)
+    package = cache_package(os.path.join(e2e.fresh_folder("packages", "large"), "large.exe"),
+                            source, "sub\\widehello.exe")
+    return source, package
+
+
+def test_start_killed_while_filling_then_starts_at_once():
+    """A start ended from outside while it fills leaves no folder a later start takes for complete:
+    the next start runs the program with every file. Then, with a fresh base, two starts at once
+    both run their program with the complete folder, filled once."""
+    source, package = large_package()
+    target = e2e.fresh_folder("target", "killed")
+    container = os.path.join(target, "vq_cache")
+    report = os.path.join(target, "report.txt")
+    launch = start(package, target, report, 6)
+    try:
+        e2e.wait_until("the fill to begin", lambda: os.path.isdir(container) and any(
+            ".tmp" in n and os.listdir(os.path.join(container, n))
+            for n in os.listdir(container)), timeout=e2e.RUN_TIMEOUT, interval=0.02)
+    finally:
+        # Killed at once, as Task Manager ends a process: nothing of the launcher runs on.
+        launch.kill()
+    assert version_folders(target) == [], "an interrupted fill left a folder in place"
+    assert not os.path.exists(report)
+    folder = check_run(package, target, source, 6, "killed-next")
+    assert same_bytes(source, folder) is None
+    assert [n for n in container_items(target) if ".tmp" in n] == [], container_items(target)
+
+    target = e2e.fresh_folder("target", "together")
+    reports = [os.path.join(target, "report-%d.txt" % i) for i in range(2)]
+    # A copy under another name: the same content, so the same folder (and a log of its own).
+    copy = os.path.join(os.path.dirname(package), "copy of large.exe")
+    shutil.copy(package, copy)
+    launches = [start(path, target, reports[i], 20 + i) for i, path in enumerate((package, copy))]
+    try:
+        codes = [launch.wait(timeout=240) for launch in launches]
+    finally:
+        for launch in launches:
+            launch.kill()
+    assert codes == [20, 21], codes
+    [name] = version_folders(target)
+    for report in reports:
+        got = e2e.read_wide_report(report)
+        assert got["folder"] == wine_path(os.path.join(target, "vq_cache", name)), got["folder"]
+        assert got["files"] == source_files(source), got["files"]
+    assert [n for n in container_items(target) if ".tmp" in n] == [], container_items(target)
+
+
+def test_exit_codes_of_cache_runs():
+    """A damaged entry ends the first start with 1392 and leaves no folder; a complete cache whose
+    damaged package must restore a file ends with 1392 too, before the program; a package
+    without the cache is today's run, leaving nothing."""
+    folder = e2e.fresh_folder("packages", "codes")
+    source = wide_tree("codes")
+    good = cache_package(os.path.join(folder, "good.exe"), source, "sub\\widehello.exe")
+    data = open(good, "rb").read()
+    marker = data.index(e2e.MARKER, e2e.SEARCH_START)
+    head_length = marker + 10 + int.from_bytes(data[marker + 6:marker + 10], "little")
+    damaged = os.path.join(folder, "damaged.exe")
+    open(damaged, "wb").write(data[:head_length] +
+                              e2e.damaged_copy(data[head_length:], "data/part-0.bin"))
+    target = e2e.fresh_folder("target", "codes")
+    report = os.path.join(target, "report.txt")
+    assert start(damaged, target, report, 5).wait() == e2e.EXIT_FILE_CORRUPT
+    assert version_folders(target) == [] and not os.path.exists(report)
+    assert [n for n in container_items(target) if ".tmp" in n] == [], container_items(target)
+    # The damaged copy has the same central directory: it shares the good one's folder.
+    cache = check_run(good, target, source, 5, "codes-good")
+    check_run(damaged, target, source, 6, "codes-complete")
+    os.remove(os.path.join(cache, "data", "part-0.bin"))
+    assert start(damaged, target, report, 5).wait() == e2e.EXIT_FILE_CORRUPT
+    assert not os.path.exists(report)
+    plain = cache_package(os.path.join(folder, "plain.exe"), source, "sub\\widehello.exe",
+                          cache=False)
+    target = e2e.fresh_folder("target", "nocache")
+    assert start(plain, target, report, 4).wait() == 4
+    assert os.listdir(target) == [], os.listdir(target)
+
+
+TESTS = [test_first_start_fills_later_starts_reuse_and_restore,
+         test_changed_package_gets_a_new_folder_and_the_old_goes_once_unused,
+         test_start_killed_while_filling_then_starts_at_once,
+         test_exit_codes_of_cache_runs]
+
+
+def main():
+    return e2e.main(TESTS, __doc__.splitlines()[0],
+                    ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
+                     "--artifacts", "--fixtures"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
