@@ -17,6 +17,9 @@ import launcher_e2e as e2e  # noqa: E402
 wine_path = e2e.wine_path
 CACHE_PID = "C0FFEE00-1111-4222-8333-944455556666"
 VERSION_FOLDER = re.compile(r"^[0-9a-f]{8}_[0-9a-f]{32}$")
+# A cache folder below a Wine user's local application data: (user, version folder).
+LOCAL_APP_DATA_CACHE = re.compile(
+    r"^C:\\users\\([^\\]+)\\AppData\\Local\\vq_cache\\([0-9a-f]{8}_[0-9a-f]{32})$", re.IGNORECASE)
 
 
 def cache_package(path, source, run, pid=CACHE_PID, cache=True):
@@ -245,16 +248,39 @@ def test_exit_codes_of_cache_runs():
     assert os.listdir(target) == [], os.listdir(target)
 
 
+def test_without_target_the_cache_lies_in_the_users_local_app_data():
+    """Started without /T:, the cache folder is made below the user's %LOCALAPPDATA% (in the
+    prefix's drive C), the program runs there, and a second start reuses it."""
+    source = wide_tree("appdata")
+    package = cache_package(os.path.join(e2e.fresh_folder("packages", "appdata"), "appdata.exe"),
+                            source, "sub\\widehello.exe",
+                            pid="C0FFEE00-AAAA-4BBB-8CCC-9DDDEEEFFF00")
+    report = os.path.join(e2e.fresh_folder("reports", "appdata"), "report.txt")
+    folders = []
+    for code in (3, 4):
+        assert e2e.Launch(package, "--report=" + wine_path(report),
+                          "--exit=%d" % code).wait() == code
+        got = e2e.read_wide_report(report)
+        match = LOCAL_APP_DATA_CACHE.match(got["folder"])
+        assert match, got["folder"]
+        assert got["files"] == source_files(source), got["files"]
+        folders.append(got["folder"])
+    assert folders[0] == folders[1], folders
+    user, version = match.groups()
+    local = os.path.join(e2e.ARGS.prefix, "drive_c", "users", user, "AppData", "Local")
+    assert os.path.isdir(os.path.join(local, "vq_cache", version)), os.listdir(local)
+    shutil.rmtree(os.path.join(local, "vq_cache"))
+
+
 TESTS = [test_first_start_fills_later_starts_reuse_and_restore,
          test_changed_package_gets_a_new_folder_and_the_old_goes_once_unused,
          test_start_killed_while_filling_then_starts_at_once,
-         test_exit_codes_of_cache_runs]
+         test_exit_codes_of_cache_runs,
+         test_without_target_the_cache_lies_in_the_users_local_app_data]
 
 
 def main():
-    return e2e.main(TESTS, __doc__.splitlines()[0],
-                    ("--bin", "--wine-run", "--wine-prefix-script", "--prefix", "--work",
-                     "--artifacts", "--fixtures"))
+    return e2e.main(TESTS, __doc__.splitlines()[0], e2e.COMMON_OPTIONS + ("--fixtures",))
 
 
 if __name__ == "__main__":
