@@ -111,8 +111,10 @@ int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
             const platform::StandardHandles handles = view && view->PassesStandardHandles()
                                                           ? platform::StandardHandles::passedOn
                                                           : platform::StandardHandles::notPassed;
+            // The program holds the folder's use lock too: no sweep takes the folder away while
+            // it runs, even when the launcher is ended first.
             programExit = RunProgram(programPath, argumentText, cache->Folder(), true, 0, scope,
-                                     nullptr, handles);
+                                     &cache->UseLock(), handles);
         } else {
             if (ReportsFailures()) AppMessageBox(ProgramNotFoundMessage(settings.run));
             failureCode = kExitProgramNotFound;

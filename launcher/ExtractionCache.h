@@ -37,6 +37,8 @@ public:
     // a sweep holds it. 0 on success, else the system's code (kLockBusy: waiting was given up).
     std::uint32_t Open();
     const std::string& Folder() const { return folder; }
+    // The use lock Open took, to be handed to the program that runs from the folder.
+    const platform::CSharedLock& UseLock() const { return useLock; }
     // Whether the complete folder is there (it exists only once filled).
     bool IsFilled() const;
 

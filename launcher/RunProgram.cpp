@@ -29,13 +29,13 @@ std::string BuildCommandLine(const std::string& programPath, const std::string& 
 
 int RunProgram(const std::string& programPath, const std::string& argumentText,
                const std::string& workingFolder, bool wait, int showMode, platform::WaitScope scope,
-               const platform::CLockFile* runLock, platform::StandardHandles handles) {
+               const platform::IShareableLock* lockToShare, platform::StandardHandles handles) {
     std::string commandLine = BuildCommandLine(programPath, argumentText);
     // A line the system would refuse or cut could start the wrong program: start nothing.
     if (commandLine.size() + 1 > platform::kMaxCommandLine) return kErrorCommandLineTooLong;
 
     platform::CProcess process;
-    if (runLock) process.ShareLock(*runLock);
+    if (lockToShare) process.ShareLock(*lockToShare);
     std::uint32_t error =
         process.Start(commandLine, workingFolder, ShowCommandFor(showMode), scope, handles);
     if (error != 0) return static_cast<int>(error);

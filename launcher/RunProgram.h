@@ -14,13 +14,13 @@ constexpr int kErrorCommandLineTooLong = 206;
 // Starts programPath with argumentText from workingFolder (empty: ours) and, when wait is set,
 // waits for it while window messages are dispatched. Show mode 0 normal, 1 minimized,
 // 2 maximized, anything else hidden. The scope says whether the wait covers the processes the
-// program starts. A run lock given is handed to the program (platform::CProcess::ShareLock);
+// program starts. A lock given is handed to the program (platform::CProcess::ShareLock);
 // handles says whether it gets the launcher's standard handles. Returns the program's exit code,
 // or the system's error code when it cannot be started.
 int RunProgram(const std::string& programPath, const std::string& argumentText,
                const std::string& workingFolder, bool wait, int showMode,
                platform::WaitScope scope = platform::WaitScope::program,
-               const platform::CLockFile* runLock = nullptr,
+               const platform::IShareableLock* lockToShare = nullptr,
                platform::StandardHandles handles = platform::StandardHandles::notPassed);
 
 // The command line RunProgram starts: the quoted program path, one space and the argument text;

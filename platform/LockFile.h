@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/ShareableLock.h"
+
 namespace platform {
 
-class CLockFile {
+class CLockFile : public IShareableLock {
 public:
     CLockFile();
     ~CLockFile();  // releases the file; it stays on disk
@@ -27,9 +29,8 @@ public:
     bool Remove();
     // Lets go of the file, which stays on disk.
     void Release();
-    bool IsHeld() const;
-    // The system's handle or descriptor, for handing the lock to a started program.
-    std::intptr_t NativeHandle() const;
+    bool IsHeld() const override;
+    std::intptr_t NativeHandle() const override;
 
 private:
     struct State;

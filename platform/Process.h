@@ -7,7 +7,7 @@
 
 namespace platform {
 
-class CLockFile;
+class IShareableLock;
 
 // Show commands of the started program's main window (the Win32 SW_ values).
 constexpr int kShowHide = 0;
@@ -48,7 +48,7 @@ public:
     // Hands the held lock to the program that Start starts next (inheritable by what it starts in
     // turn), so that the lock stays held while the program runs, even when we end first. The lock
     // must outlive the call to Start.
-    void ShareLock(const CLockFile& lock);
+    void ShareLock(const IShareableLock& lock);
     // Waits for the program (and, by the scope, its descendants) to end; meanwhile dispatches this
     // thread's window messages, except mouse movement and left button presses, which are dropped. A
     // failing wait ends the wait.

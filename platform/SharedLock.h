@@ -6,13 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/ShareableLock.h"
+
 namespace platform {
 
 // What TryHold returns when another holder's way of holding the file excludes ours (the
 // Windows sharing violation, on every platform).
 constexpr std::uint32_t kLockBusy = 32;
 
-class CSharedLock {
+class CSharedLock : public IShareableLock {
 public:
     enum class Mode { shared, alone };
 
@@ -26,7 +28,8 @@ public:
     // system's error code.
     std::uint32_t TryHold(const std::string& path, Mode mode);
     void Release();
-    bool IsHeld() const;
+    bool IsHeld() const override;
+    std::intptr_t NativeHandle() const override;
     // Deletes the file while holding it alone, then lets go; false when not held alone or the
     // deletion fails (the lock is released either way).
     bool RemoveAndRelease();

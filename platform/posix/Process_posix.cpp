@@ -52,7 +52,7 @@ struct CProcess::State {
     bool ended = false;
     int status = 0;
     bool followsGroup = false;  // the program leads a group of its own, waited for whole
-    const CLockFile* sharedLock = nullptr;
+    const IShareableLock* sharedLock = nullptr;
 };
 
 CProcess::CProcess() : state(std::make_unique<State>()) {}
@@ -99,7 +99,7 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
     return 0;
 }
 
-void CProcess::ShareLock(const CLockFile& lock) { state->sharedLock = &lock; }
+void CProcess::ShareLock(const IShareableLock& lock) { state->sharedLock = &lock; }
 
 void CProcess::WaitDispatchingMessages() {
     if (state->pid <= 0 || state->ended) return;

@@ -45,6 +45,10 @@ void CSharedLock::Release() { state->file.reset(); }
 
 bool CSharedLock::IsHeld() const { return state->file.valid(); }
 
+std::intptr_t CSharedLock::NativeHandle() const {
+    return static_cast<std::intptr_t>(state->file.get());
+}
+
 bool CSharedLock::RemoveAndRelease() {
     const bool removed =
         state->file.valid() && state->mode == Mode::alone && ::unlink(state->path.c_str()) == 0;

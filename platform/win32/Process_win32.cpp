@@ -17,7 +17,7 @@ namespace platform {
 struct CProcess::State {
     NullKernelHandle process;
     std::unique_ptr<CProcessJob> job;  // set while the program's descendants are followed
-    const CLockFile* sharedLock = nullptr;
+    const IShareableLock* sharedLock = nullptr;
 };
 
 CProcess::CProcess() : state(std::make_unique<State>()) {}
@@ -62,7 +62,7 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
     return 0;
 }
 
-void CProcess::ShareLock(const CLockFile& lock) { state->sharedLock = &lock; }
+void CProcess::ShareLock(const IShareableLock& lock) { state->sharedLock = &lock; }
 
 void CProcess::WaitDispatchingMessages() {
     if (!state->process) return;

@@ -39,6 +39,10 @@ void CSharedLock::Release() { state->file.reset(); }
 
 bool CSharedLock::IsHeld() const { return state->file.valid(); }
 
+std::intptr_t CSharedLock::NativeHandle() const {
+    return reinterpret_cast<std::intptr_t>(state->file.get());
+}
+
 bool CSharedLock::RemoveAndRelease() {
     bool removed = false;
     if (state->file.valid() && state->mode == Mode::alone) {

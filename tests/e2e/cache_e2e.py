@@ -167,6 +167,46 @@ def test_changed_package_gets_a_new_folder_and_the_old_goes_once_unused():
         == [], container_items(target)
 
 
+def test_launcher_ended_while_its_program_runs_leaves_the_folder_to_the_program():
+    """The launcher of an old content is ended from outside (as Task Manager does) while its
+    program runs from the cache: a start of the new content leaves the old folder whole (the
+    program holds the folder's use lock, and its running image keeps the folder from being
+    renamed away); once the program has ended, a start sweeps it."""
+    folder = e2e.fresh_folder("packages", "ended")
+    target = e2e.fresh_folder("target", "ended")
+    signals = e2e.fresh_folder("signals", "ended")
+    pid = "C0FFEE00-EEEE-4DDD-8CCC-9BBBAAA99988"
+    old_source = e2e.program_tree("ended-old", "waitforrelease.exe")
+    old = cache_package(os.path.join(folder, "ended.exe"), old_source, "sub\\waitforrelease.exe",
+                        pid=pid)
+    paths = {key: os.path.join(signals, key) for key in ("started", "release")}
+    running = e2e.Launch(old, "/T:" + wine_path(target),
+                         *("--%s=%s" % (key, wine_path(path)) for key, path in paths.items()))
+    try:
+        e2e.wait_until("the old program to start", lambda: os.path.exists(paths["started"]),
+                       timeout=e2e.RUN_TIMEOUT)
+        [old_folder] = version_folders(target)
+        result = e2e.wine("taskkill", "/f", "/im", "ended.exe", timeout=60)
+        assert result.returncode == 0, result.stdout + result.stderr
+        running.wait()
+        source = wide_tree("ended-new")
+        new = cache_package(os.path.join(folder, "new.exe"), source, "sub\\widehello.exe", pid=pid)
+        report = os.path.join(signals, "new.txt")
+        assert start(new, target, report, 4).wait() == 4
+        assert old_folder in version_folders(target), version_folders(target)
+        assert sorted(os.listdir(os.path.join(target, "vq_cache", old_folder, "sub"))) == \
+            ["waitforrelease.exe"]
+    finally:
+        open(paths["release"], "w").close()
+        running.kill()
+
+    def old_folder_swept():
+        assert start(new, target, report, 5).wait() == 5
+        return old_folder not in version_folders(target)
+    e2e.wait_until("the old folder to go once its program ended", old_folder_swept,
+                   timeout=e2e.RUN_TIMEOUT)
+
+
 def large_package():
     """A package that takes a while to fill (four 30 MB entries of random bytes)."""
     source = wide_tree("large", data_bytes=120 * 1000 * 1000)
@@ -274,6 +314,7 @@ def test_without_target_the_cache_lies_in_the_users_local_app_data():
 
 TESTS = [test_first_start_fills_later_starts_reuse_and_restore,
          test_changed_package_gets_a_new_folder_and_the_old_goes_once_unused,
+         test_launcher_ended_while_its_program_runs_leaves_the_folder_to_the_program,
          test_start_killed_while_filling_then_starts_at_once,
          test_exit_codes_of_cache_runs,
          test_without_target_the_cache_lies_in_the_users_local_app_data]

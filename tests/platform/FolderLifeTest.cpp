@@ -15,6 +15,7 @@
 #include "platform/FolderSecurity.h"
 #include "platform/LockFile.h"
 #include "platform/Process.h"
+#include "platform/SharedLock.h"
 #include "platform/UnusedTree.h"
 
 namespace {
@@ -118,6 +119,27 @@ TEST(LockFile, ALockSharedWithAProgramStaysHeldWhileTheProgramRuns) {
     testsupport::WriteWholeFile(release, "");
     process.WaitDispatchingMessages();
     EXPECT_TRUE(platform::RemoveAbandonedLock(path));
+}
+
+// A cache folder's use lock, held shared by the run and given to its program, keeps a sweep (the
+// sole holder) out until the program ends, though the run let go first.
+TEST(SharedLock, AHoldSharedWithAProgramKeepsASoleHolderOutWhileTheProgramRuns) {
+    testsupport::ScratchFolder scratch;
+    const std::string path = scratch / "folder.use";
+    const std::string release = scratch / "release";
+    platform::CSharedLock lock;
+    ASSERT_EQ(lock.TryHold(path, platform::CSharedLock::Mode::shared), 0u);
+    platform::CProcess process;
+    process.ShareLock(lock);
+    const std::string command =
+        "/bin/sh -c \"while [ ! -e '" + release + "' ]; do sleep 0.05; done\"";
+    ASSERT_EQ(process.Start(command, "", platform::kShowHide), 0u);
+    lock.Release();
+    platform::CSharedLock sweep;
+    EXPECT_EQ(sweep.TryHold(path, platform::CSharedLock::Mode::alone), platform::kLockBusy);
+    testsupport::WriteWholeFile(release, "");
+    process.WaitDispatchingMessages();
+    EXPECT_EQ(sweep.TryHold(path, platform::CSharedLock::Mode::alone), 0u);
 }
 #endif
 
