@@ -1,7 +1,9 @@
 // The worker pool behind sfxpack create.
-// Workers take entries in entry order, each when its bytes fit the budget, so the entries that
-// hold budget always come before the one waiting for it, and the writer, which frees budget in
-// the same order, is never waiting for an entry that cannot start.
+// Workers take entries in entry order and judge them (the quick test) before they hold any
+// budget; then each takes its budget in entry order too, when it fits. So the entries that hold
+// budget always come before the one waiting for it, and the writer, which frees budget in the
+// same order, is never waiting for an entry that cannot start. A stored entry needs no budget, so
+// it does not wait behind a large entry being deflated.
 #include "tools/pack/EntryPool.h"
 
 #include <algorithm>
@@ -13,7 +15,8 @@ namespace sfxpack {
 
 namespace {
 
-std::uint64_t BytesWhilePreparing(const SourceEntry& entry) { return 2 * entry.sizeBytes; }
+// A worker's buffer for the CRC pass over a file that will be stored.
+constexpr std::size_t kCrcChunkBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -25,6 +28,7 @@ EntryPool::EntryPool(const std::vector<SourceEntry>& entries, std::string passwo
                      unsigned workerCount)
     : entries(entries), password(std::move(password)), slots(entries.size()) {
     nextIndex = NextPooled(0);
+    nextReserving = nextIndex;
     if (workerCount == 0) workerCount = std::max(1u, std::thread::hardware_concurrency());
     try {
         for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([this] { Work(); });
@@ -48,34 +52,60 @@ std::size_t EntryPool::NextPooled(std::size_t from) const {
     return from;
 }
 
+bool EntryPool::Reserve(std::unique_lock<std::mutex>& lock, std::size_t index,
+                        std::uint64_t bytes) {
+    // No entry needs more than the budget, so the first in line always fits once the writer has
+    // freed what came before it.
+    changed.wait(lock, [&] {
+        return stopping || (nextReserving == index && reservedBytes + bytes <= kPoolBudgetBytes);
+    });
+    if (stopping) return false;
+    slots[index].reservedBytes = bytes;
+    reservedBytes += bytes;
+    nextReserving = NextPooled(index + 1);
+    changed.notify_all();
+    return true;
+}
+
 void EntryPool::Work() {
     DeflateEncoder quickTest(DeflateEncoder::Effort::quickTest);
     DeflateEncoder packer(DeflateEncoder::Effort::packing);
+    std::vector<unsigned char> crcChunk(kCrcChunkBytes);
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         changed.wait(lock, [this] {
-            if (stopping || nextIndex >= entries.size()) return true;
-            // An entry always starts when nothing else is in flight: no entry exceeds the budget.
-            if (entriesInFlight == 0) return true;
-            return entriesInFlight < kPoolMaxEntriesInFlight &&
-                   reservedBytes + BytesWhilePreparing(entries[nextIndex]) <= kPoolBudgetBytes;
+            return stopping || nextIndex >= entries.size() ||
+                   entriesInFlight < kPoolMaxEntriesInFlight;
         });
         if (stopping || nextIndex >= entries.size()) return;
         const std::size_t index = nextIndex;
         nextIndex = NextPooled(index + 1);
         Slot& slot = slots[index];
         slot.state = Slot::State::working;
-        slot.reservedBytes = BytesWhilePreparing(entries[index]);
-        reservedBytes += slot.reservedBytes;
         ++entriesInFlight;
         lock.unlock();
 
-        PreparedEntry prepared;
+        const SourceEntry& entry = entries[index];
+        bool worthDeflating = false;
         std::exception_ptr failure;
         try {
-            prepared = PrepareEntry(entries[index], password, quickTest, packer);
+            worthDeflating = WorthDeflating(entry, quickTest);
         } catch (...) {
             failure = std::current_exception();
+        }
+
+        lock.lock();
+        // A failed entry still takes its turn, so the ones behind it are not held up.
+        if (!Reserve(lock, index, failure ? 0 : BytesWhilePreparing(entry, worthDeflating))) return;
+        lock.unlock();
+
+        PreparedEntry prepared;
+        if (!failure) {
+            try {
+                prepared = PrepareEntry(entry, worthDeflating, password, packer, crcChunk);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
 
         lock.lock();

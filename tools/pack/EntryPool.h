@@ -1,5 +1,5 @@
-// Prepares file entries (read, CRC, deflate, encrypt) on worker threads ahead of the writer,
-// which takes them strictly in entry order.
+// Prepares file entries (CRC, deflate, encrypt) on worker threads ahead of the writer, which
+// takes them strictly in entry order.
 #pragma once
 
 #include <condition_variable>
@@ -20,7 +20,8 @@ namespace sfxpack {
 // Bytes of entry buffers in flight (read, being deflated, or done and waiting for the writer).
 // While an entry is deflated it holds its plain bytes and room for the deflated ones, so a file
 // takes twice its size; files larger than a third of the budget are not handed to the pool at
-// all, so that two of the largest it takes can be deflated side by side.
+// all, so that two of the largest it takes can be deflated side by side. A file the quick test
+// finds incompressible takes nothing: it is stored, and the writer copies it from the file.
 constexpr std::uint64_t kPoolBudgetBytes = 96ull * 1024 * 1024;
 constexpr std::uint64_t kPoolLargestFileBytes = kPoolBudgetBytes / 3;
 // Entries in flight at most, so that many small files do not pile up results either.
@@ -51,6 +52,10 @@ private:
         std::uint64_t reservedBytes = 0;
     };
 
+    // Takes the next entry's budget in entry order, once its verdict is known; returns false
+    // when the pool stops first.
+    bool Reserve(std::unique_lock<std::mutex>& lock, std::size_t index, std::uint64_t bytes);
+
     void Work();
     // The next pooled entry at or after nextIndex, or entries.size().
     std::size_t NextPooled(std::size_t from) const;
@@ -61,7 +66,8 @@ private:
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::size_t nextIndex = 0;  // the next entry a worker takes
+    std::size_t nextIndex = 0;      // the next entry a worker takes
+    std::size_t nextReserving = 0;  // the next entry to take its budget
     std::uint64_t reservedBytes = 0;
     std::size_t entriesInFlight = 0;
     bool stopping = false;
