@@ -217,12 +217,14 @@ for options in "--pid fixed-id --encrypt" "--pid fixed-id"; do
 done
 expect_rc 0 "$sfxpack" verify "$work/again1.exe"
 # --- many entries compressed on the worker pool, one file too large for it (streamed by the
-# writer), incompressible and empty files: every byte read back by Info-ZIP, 7-Zip and Python,
+# writer), incompressible files (stored: CRC taken by a worker, bytes copied by the writer) and
+# empty files: every byte and CRC read back by Info-ZIP, 7-Zip and Python,
 # plain and encrypted
 msrc=$work/many
 mkdir -p "$msrc/text" "$msrc/noise" "$msrc/nothing here"
 for i in $(seq 1 30); do seq 1 $((i * i * 40)) > "$msrc/text/t$i.txt"; done
 for i in 1 2 3; do head -c $((i * 400000)) /dev/urandom > "$msrc/noise/n$i.bin"; done
+head -c 100000 /dev/urandom > "$msrc/noise/small.bin"   # below the quick test: a full attempt fails
 : > "$msrc/empty.txt"
 python3 -c "
 import sys
@@ -242,15 +244,17 @@ for mode in plain encrypted; do
   7z x -y ${pw7[@]+"${pw7[@]}"} "-o$work/many-7z" "$work/many-$mode.exe" > "$work/7z.out" 2>&1 || fail "7z x $mode many: $(tail -3 "$work/7z.out")"
   diff -r "$msrc" "$work/many-7z" > /dev/null || fail "7-Zip's copy of the $mode many-entry package differs"
   python3 - "$work/many-$mode.exe" "$msrc" "$password" <<'PY' || fail "python zipfile on the $mode many-entry package"
-import os, sys, zipfile
+import os, sys, zipfile, zlib
 z = zipfile.ZipFile(sys.argv[1])
 z.setpassword(sys.argv[3].encode() or None)
 names = [i.filename for i in z.infolist()]
-assert names == sorted(names) and len(names) == 36, names
+assert names == sorted(names) and len(names) == 37, names
 for i in z.infolist():
     if i.is_dir():
         continue
-    assert z.read(i) == open(os.path.join(sys.argv[2], i.filename), 'rb').read(), i.filename
+    data = open(os.path.join(sys.argv[2], i.filename), 'rb').read()
+    assert z.read(i) == data, i.filename
+    assert i.CRC == zlib.crc32(data), i.filename
     assert bool(i.flag_bits & 1) == bool(sys.argv[3]), i.filename
     stored = i.filename.startswith('noise/') or i.file_size == 0
     assert (i.compress_type == zipfile.ZIP_STORED) == stored, (i.filename, i.compress_type)

@@ -1,12 +1,15 @@
-// The ZIP writer. Most files come ready from the pool (PreparedEntry) and are written as they
-// are. A file too large for the pool is streamed: one pass deflates it straight into the output;
-// only when deflating does not pay is the file read a second time and stored. Encryption needs
-// the CRC in its header, so its encrypted form is made afterwards, in place, chunk by chunk.
+// The ZIP writer. Most files come ready from the pool (PreparedEntry): deflated ones are written
+// as they are, stored ones are copied from the file here, checked against the CRC the pool took
+// and encrypted on the way. A file too large for the pool is streamed: one pass deflates it
+// straight into the output; only when deflating does not pay is the file read a second time and
+// stored. Encryption needs the CRC in its header, so its encrypted form is made afterwards, in
+// place, chunk by chunk.
 #include "tools/pack/ArchiveWriter.h"
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "tools/common/LittleEndian.h"
 #include "tools/common/ToolException.h"
@@ -117,20 +120,57 @@ void ArchiveWriter::AddPrepared(const SourceEntry& entry, const PreparedEntry& p
         record.flags |= kFlagEncrypted;
         record.versionNeeded = kVersionDeflateOrEncrypt;
     }
-    if (prepared.data.size() > kMax32) ThrowTooLarge();
-    record.compressedBytes = static_cast<std::uint32_t>(prepared.data.size());
+    const bool copied = record.method == kMethodStored;
+    const std::uint64_t dataBytes = copied ? std::uint64_t{prepared.uncompressedBytes} +
+                                                 (prepared.encrypted ? kEncryptionHeaderSize : 0)
+                                           : prepared.data.size();
+    if (dataBytes > kMax32) ThrowTooLarge();
+    record.compressedBytes = static_cast<std::uint32_t>(dataBytes);
     const std::uint64_t headerStart = output.GetPosition();
     record.localHeaderOffset = ArchiveOffset(headerStart);
     WriteLocalHeader(record);
-    ArchiveOffset(output.GetPosition() + prepared.data.size());
-    std::size_t writtenBytes = 0;
-    while (writtenBytes < prepared.data.size()) {
-        auto chunkBytes = static_cast<std::uint32_t>(
-            std::min<std::size_t>(prepared.data.size() - writtenBytes, 1u << 30));
-        output.Write(prepared.data.data() + writtenBytes, chunkBytes);
-        writtenBytes += chunkBytes;
+    ArchiveOffset(output.GetPosition() + dataBytes);
+    if (copied) {
+        CopyStored(entry, record, prepared.encrypted);
+    } else {
+        std::size_t writtenBytes = 0;
+        while (writtenBytes < prepared.data.size()) {
+            auto chunkBytes = static_cast<std::uint32_t>(
+                std::min<std::size_t>(prepared.data.size() - writtenBytes, 1u << 30));
+            output.Write(prepared.data.data() + writtenBytes, chunkBytes);
+            writtenBytes += chunkBytes;
+        }
     }
     records.push_back(std::move(record));
+}
+
+void ArchiveWriter::CopyStored(const SourceEntry& entry, const CentralRecord& record,
+                               bool encrypted) {
+    std::optional<ZipEncryptor> encryptor;
+    if (encrypted) {
+        encryptor.emplace(password);
+        unsigned char header[kEncryptionHeaderSize];
+        encryptor->MakeHeader(EntryIdentity(record.name, record.crc32, record.uncompressedBytes,
+                                            record.uncompressedBytes),
+                              record.crc32, header);
+        output.Write(header, sizeof header);
+    }
+    CFile source(entry.path, CFile::modeRead | CFile::shareDenyWrite);
+    std::uint64_t copiedBytes = 0;
+    auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    for (;;) {
+        std::uint32_t readBytes =
+            source.Read(inBuffer.data(), static_cast<std::uint32_t>(inBuffer.size()));
+        if (readBytes == 0) break;
+        copiedBytes += readBytes;
+        if (copiedBytes > record.uncompressedBytes) ThrowChanged(entry);
+        crc = static_cast<std::uint32_t>(crc32(crc, inBuffer.data(), readBytes));
+        if (encryptor) encryptor->Encrypt(inBuffer.data(), readBytes);
+        output.Write(inBuffer.data(), readBytes);
+    }
+    // The headers already hold the CRC taken before; a file that changed since would be
+    // written with a CRC that does not match its bytes.
+    if (copiedBytes != record.uncompressedBytes || crc != record.crc32) ThrowChanged(entry);
 }
 
 void ArchiveWriter::AddFolder(const SourceEntry& entry) {
@@ -243,10 +283,9 @@ void ArchiveWriter::EncryptInPlace(std::uint64_t headerStart, std::uint64_t data
                                    const CentralRecord& record) {
     ZipEncryptor encryptor(password);
     unsigned char header[kEncryptionHeaderSize];
-    encryptor.MakeHeader(record.name + '\0' + std::to_string(record.crc32) + ' ' +
-                             std::to_string(record.uncompressedBytes) + ' ' +
-                             std::to_string(dataBytes),
-                         record.crc32, header);
+    encryptor.MakeHeader(
+        EntryIdentity(record.name, record.crc32, record.uncompressedBytes, dataBytes), record.crc32,
+        header);
     output.Seek(static_cast<std::int64_t>(headerStart), CFile::begin);
     output.Write(header, sizeof header);
     std::uint64_t position = headerStart + sizeof header;

@@ -50,6 +50,9 @@ private:
                    const CentralRecord& record);
     void EncryptInPlace(std::uint64_t headerStart, std::uint64_t dataBytes,
                         const CentralRecord& record);
+    // Copies a stored file behind its local header (encrypting it when encrypted), checking that
+    // it still has the size and CRC the headers hold.
+    void CopyStored(const SourceEntry& entry, const CentralRecord& record, bool encrypted);
     void WriteLocalHeader(const CentralRecord& record);
     // The fields local and central headers share, from "version needed" to the name's length.
     static void AppendSharedHeaderFields(std::string& header, const CentralRecord& record);

@@ -1,7 +1,13 @@
 // The worker pool behind sfxpack create.
-// Workers take entries in entry order, each when its bytes fit the budget, so the entries that
-// hold budget always come before the one waiting for it, and the writer, which frees budget in
-// the same order, is never waiting for an entry that cannot start.
+// Workers take entries in entry order and judge them (the quick test) before they hold any
+// budget; then each takes its budget in entry order too, when it fits. So the entries that hold
+// budget come before the one waiting for it, and the writer, which frees budget in the same
+// order, is never waiting for an entry that cannot start. A stored entry needs no budget, so it
+// does not wait behind a large entry being deflated. The exception: a large file may start ahead
+// of its turn, largest first, taking the budget its deflating could need at once, but only while
+// what all entries hold leaves room for the largest entry the pool takes; entries started early
+// are the only ones behind the writer's that can hold budget, so the entry the writer waits for
+// always fits.
 #include "tools/pack/EntryPool.h"
 
 #include <algorithm>
@@ -13,7 +19,15 @@ namespace sfxpack {
 
 namespace {
 
-std::uint64_t BytesWhilePreparing(const SourceEntry& entry) { return 2 * entry.sizeBytes; }
+// A worker's buffer for the CRC pass over a file that will be stored.
+constexpr std::size_t kCrcChunkBytes = 1024 * 1024;
+// Kept free by early starts: what the entry the writer waits for may need.
+constexpr std::uint64_t kHeadRoomBytes = 2 * kPoolLargestFileBytes;
+static_assert(kHeadRoomBytes <= kPoolBudgetBytes, "the largest pooled file must fit alone");
+
+std::uint64_t MostBytesWhilePreparing(const SourceEntry& entry) {
+    return BytesWhilePreparing(entry, true);
+}
 
 }  // namespace
 
@@ -24,7 +38,14 @@ bool IsPooled(const SourceEntry& entry) {
 EntryPool::EntryPool(const std::vector<SourceEntry>& entries, std::string password,
                      unsigned workerCount)
     : entries(entries), password(std::move(password)), slots(entries.size()) {
-    nextIndex = NextPooled(0);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (IsPooled(entries[i]) && entries[i].sizeBytes >= kPoolEarlyStartFromBytes)
+            largestFirst.push_back(i);
+    std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::size_t a, std::size_t b) {
+        return entries[a].sizeBytes > entries[b].sizeBytes;
+    });
+    nextIndex = NextUntaken(0);
+    nextReserving = NextToReserve(0);
     if (workerCount == 0) workerCount = std::max(1u, std::thread::hardware_concurrency());
     try {
         for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([this] { Work(); });
@@ -43,39 +64,107 @@ EntryPool::~EntryPool() {
     for (std::thread& worker : workers) worker.join();
 }
 
-std::size_t EntryPool::NextPooled(std::size_t from) const {
-    while (from < entries.size() && !IsPooled(entries[from])) ++from;
+std::size_t EntryPool::NextUntaken(std::size_t from) const {
+    while (from < entries.size() &&
+           (!IsPooled(entries[from]) || slots[from].state != Slot::State::waiting))
+        ++from;
     return from;
+}
+
+std::size_t EntryPool::NextToReserve(std::size_t from) const {
+    while (from < entries.size() && (!IsPooled(entries[from]) || slots[from].startedEarly)) ++from;
+    return from;
+}
+
+std::size_t EntryPool::PickEarly() {
+    while (largestCursor < largestFirst.size() &&
+           slots[largestFirst[largestCursor]].state != Slot::State::waiting)
+        ++largestCursor;
+    // The head room would not be there for an entry that could not be taken for lack of a slot.
+    if (entriesInFlight + 1 >= kPoolMaxEntriesInFlight) return entries.size();
+    for (std::size_t i = largestCursor; i < largestFirst.size(); ++i) {
+        const std::size_t candidate = largestFirst[i];
+        if (slots[candidate].state != Slot::State::waiting) continue;
+        // Not larger than the next one in order: taking that one is as good.
+        if (candidate == nextIndex || entries[candidate].sizeBytes <= entries[nextIndex].sizeBytes)
+            return entries.size();
+        if (reservedBytes + MostBytesWhilePreparing(entries[candidate]) + kHeadRoomBytes <=
+            kPoolBudgetBytes)
+            return candidate;
+    }
+    return entries.size();
+}
+
+bool EntryPool::Reserve(std::unique_lock<std::mutex>& lock, std::size_t index,
+                        std::uint64_t bytes) {
+    // Entries started early leave room for any entry, so the first in line always fits once the
+    // writer has freed what came before it.
+    changed.wait(lock, [&] {
+        return stopping || (nextReserving == index && reservedBytes + bytes <= kPoolBudgetBytes);
+    });
+    if (stopping) return false;
+    slots[index].reservedBytes = bytes;
+    reservedBytes += bytes;
+    nextReserving = NextToReserve(index + 1);
+    changed.notify_all();
+    return true;
 }
 
 void EntryPool::Work() {
     DeflateEncoder quickTest(DeflateEncoder::Effort::quickTest);
     DeflateEncoder packer(DeflateEncoder::Effort::packing);
+    std::vector<unsigned char> crcChunk(kCrcChunkBytes);
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         changed.wait(lock, [this] {
-            if (stopping || nextIndex >= entries.size()) return true;
-            // An entry always starts when nothing else is in flight: no entry exceeds the budget.
-            if (entriesInFlight == 0) return true;
-            return entriesInFlight < kPoolMaxEntriesInFlight &&
-                   reservedBytes + BytesWhilePreparing(entries[nextIndex]) <= kPoolBudgetBytes;
+            return stopping || nextIndex >= entries.size() ||
+                   entriesInFlight < kPoolMaxEntriesInFlight;
         });
         if (stopping || nextIndex >= entries.size()) return;
-        const std::size_t index = nextIndex;
-        nextIndex = NextPooled(index + 1);
+        std::size_t index = PickEarly();
+        const bool early = index < entries.size();
+        if (!early) index = nextIndex;
         Slot& slot = slots[index];
         slot.state = Slot::State::working;
-        slot.reservedBytes = BytesWhilePreparing(entries[index]);
-        reservedBytes += slot.reservedBytes;
         ++entriesInFlight;
+        if (early) {
+            slot.startedEarly = true;
+            slot.reservedBytes = MostBytesWhilePreparing(entries[index]);
+            reservedBytes += slot.reservedBytes;
+        } else {
+            nextIndex = NextUntaken(index + 1);
+        }
+        lock.unlock();
+
+        const SourceEntry& entry = entries[index];
+        bool worthDeflating = false;
+        std::exception_ptr failure;
+        try {
+            worthDeflating = WorthDeflating(entry, quickTest);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+
+        lock.lock();
+        // A failed entry still takes its turn, so the ones behind it are not held up.
+        const std::uint64_t neededBytes = failure ? 0 : BytesWhilePreparing(entry, worthDeflating);
+        if (early) {
+            // Its budget was taken at the start; what the verdict does not need goes back.
+            reservedBytes -= slot.reservedBytes - neededBytes;
+            slot.reservedBytes = neededBytes;
+            changed.notify_all();
+        } else if (!Reserve(lock, index, neededBytes)) {
+            return;
+        }
         lock.unlock();
 
         PreparedEntry prepared;
-        std::exception_ptr failure;
-        try {
-            prepared = PrepareEntry(entries[index], password, quickTest, packer);
-        } catch (...) {
-            failure = std::current_exception();
+        if (!failure) {
+            try {
+                prepared = PrepareEntry(entry, worthDeflating, password, packer, crcChunk);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
 
         lock.lock();

@@ -27,4 +27,10 @@ void ZipEncryptor::MakeHeader(const std::string& entryIdentity, std::uint32_t cr
     Encrypt(header, kHeaderBytes);
 }
 
+std::string EntryIdentity(const std::string& name, std::uint32_t crc32, std::uint64_t plainBytes,
+                          std::uint64_t dataBytes) {
+    return name + '\0' + std::to_string(crc32) + ' ' + std::to_string(plainBytes) + ' ' +
+           std::to_string(dataBytes);
+}
+
 }  // namespace sfxpack

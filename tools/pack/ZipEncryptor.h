@@ -29,4 +29,10 @@ private:
     std::string password;
 };
 
+// The identity MakeHeader derives an entry's header from: its name, CRC, size, and the byte count
+// of its (deflated or stored) data behind the header. One form for every way an entry is written,
+// so its header does not depend on which path wrote it.
+std::string EntryIdentity(const std::string& name, std::uint32_t crc32, std::uint64_t plainBytes,
+                          std::uint64_t dataBytes);
+
 }  // namespace sfxpack
