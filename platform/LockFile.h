@@ -11,7 +11,7 @@
 
 namespace platform {
 
-class CLockFile : public IShareableLock {
+class CLockFile final : public IShareableLock {
 public:
     CLockFile();
     ~CLockFile();  // releases the file; it stays on disk

@@ -14,7 +14,7 @@ namespace platform {
 // Windows sharing violation, on every platform).
 constexpr std::uint32_t kLockBusy = 32;
 
-class CSharedLock : public IShareableLock {
+class CSharedLock final : public IShareableLock {
 public:
     enum class Mode { shared, alone };
 
