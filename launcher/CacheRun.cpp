@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr std::uint32_t kExtractionBlockBytes = 65536;
-
 std::vector<std::uint16_t> AllEntries(const CZipArchive& archive) {
     std::vector<std::uint16_t> indices(archive.GetEntryCount());
     for (std::uint16_t index = 0; index < indices.size(); ++index) indices[index] = index;
@@ -162,8 +160,8 @@ int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSetting
     int failureCode = 0;
     if (!restore.empty()) {
         // A fresh fill takes every entry with the extract-ahead workers; a restore only a few.
-        failureCode = filled ? ExtractSelected(archive, settings, cache->FillFolder(), restore)
-                             : ExtractEntries(archive, settings, cache->FillFolder());
+        failureCode =
+            ExtractEntries(archive, settings, cache->FillFolder(), filled ? &restore : nullptr);
         std::vector<std::string> paths;
         std::vector<bool> folders;
         CZipFileHeader header;
@@ -182,34 +180,4 @@ int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSetting
     }
     cache->EndFill();
     return failureCode;
-}
-
-int CSFEFileExtractor::ExtractSelected(CZipArchive& archive, const RunSettings& settings,
-                                       const std::string& folder,
-                                       const std::vector<std::uint16_t>& indices) {
-    CZipFileHeader header;
-    std::uint64_t totalBytes = 0;
-    for (const std::uint16_t index : indices) {
-        archive.GetEntryInfo(header, index);
-        if (!header.IsFolder()) totalBytes += header.uncompressedSize;
-    }
-    if (view) view->SetProgressRange(totalBytes);
-    for (const std::uint16_t index : indices) {
-        if (*cancelFlag != 0) return 0;
-        archive.GetEntryInfo(header, index);
-        try {
-            if (settings.usePassword != 0)
-                archive.SetArchivePassword(settings.archivePassword.c_str());
-            // Times or attributes a file system refuses leave the entry's bytes whole: no damage.
-            if (!archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes) &&
-                !archive.LastEntryMissedOnlyTimeOrAttributes())
-                throw CZipException(CZipException::badZipFile, header.GetEntryName());
-        } catch (const CException& failure) {
-            if (*cancelFlag != 0) return 0;
-            if (ReportsFailures())
-                AppMessageBox(EntryFailureMessage(failure, header.GetEntryName()));
-            return ExitCodeOfEntryFailure(failure);
-        }
-    }
-    return 0;
 }

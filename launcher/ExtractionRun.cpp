@@ -165,25 +165,34 @@ int CSFEFileExtractor::Run() {
 }
 
 int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& settings,
-                                      const std::string& folder) {
+                                      const std::string& folder,
+                                      const std::vector<std::uint16_t>* only) {
+    const std::size_t count = only ? only->size() : archive.GetEntryCount();
+    auto indexAt = [only](std::size_t position) {
+        return only ? (*only)[position] : static_cast<std::uint16_t>(position);
+    };
     CZipFileHeader header;
     std::uint64_t totalBytes = 0;
-    for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
-        archive.GetEntryInfo(header, index);
+    for (std::size_t position = 0; position < count && *cancelFlag == 0; ++position) {
+        archive.GetEntryInfo(header, indexAt(position));
         if (!header.IsFolder()) totalBytes += header.uncompressedSize;
     }
     if (view) view->SetProgressRange(totalBytes);
 
-    CZipScheduler scheduler(archive);
-    for (std::uint16_t index = 0; index < archive.GetEntryCount() && *cancelFlag == 0; ++index) {
+    std::optional<CZipScheduler> scheduler;
+    if (!only) scheduler.emplace(archive);
+    for (std::size_t position = 0; position < count && *cancelFlag == 0; ++position) {
+        const std::uint16_t index = indexAt(position);
         archive.GetEntryInfo(header, index);
         try {
             if (settings.usePassword != 0)
                 archive.SetArchivePassword(settings.archivePassword.c_str());
+            const bool extracted =
+                scheduler ? scheduler->ExtractEntry(index, folder, true, {}, kExtractionBlockBytes)
+                          : archive.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes);
             // A file system that keeps no times (or refuses them, like some shares) leaves the
             // entry's bytes whole and checked: that is no damage.
-            if (!scheduler.ExtractEntry(index, folder, true, {}, kExtractionBlockBytes) &&
-                !archive.LastEntryMissedOnlyTimeOrAttributes())
+            if (!extracted && !archive.LastEntryMissedOnlyTimeOrAttributes())
                 throw CZipException(CZipException::badZipFile, header.GetEntryName());
         } catch (const CException& failure) {
             // A stop the user asked for is a cancel, not a damaged package.

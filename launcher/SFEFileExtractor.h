@@ -70,12 +70,12 @@ private:
     // Opens the cache folder of the archive's content and makes it complete: filled when it is
     // missing, its missing or changed entries restored. 0, or the run's exit code.
     int PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings);
-    int ExtractSelected(CZipArchive& archive, const RunSettings& settings,
-                        const std::string& folder, const std::vector<std::uint16_t>& indices);
-    // Extracts every entry until the first one that fails or the user cancels; returns the exit
-    // code of that failure, 0 when every entry was extracted or the run was cancelled.
-    int ExtractEntries(CZipArchive& archive, const RunSettings& settings,
-                       const std::string& folder);
+    // Extracts every entry (only: the entries listed, in that order) until the first one that
+    // fails or the user cancels; returns the exit code of that failure, 0 when every entry was
+    // extracted or the run was cancelled. Every entry is extracted with the extract-ahead
+    // workers; a list of a few goes in order, so that nothing else is written.
+    int ExtractEntries(CZipArchive& archive, const RunSettings& settings, const std::string& folder,
+                       const std::vector<std::uint16_t>* only = nullptr);
     // The owner of a message box of the run: the view's window, or none.
     platform::WindowHandle MessageOwner() const;
     // Whether the view tells the user why the run failed (a silent run only exits with a code).

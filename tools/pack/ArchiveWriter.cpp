@@ -156,6 +156,11 @@ void ArchiveWriter::CopyStored(const SourceEntry& entry, const CentralRecord& re
         output.Write(header, sizeof header);
     }
     CFile source(entry.path, CFile::modeRead | CFile::shareDenyWrite);
+    CopyChecked(source, entry, record, encryptor ? &*encryptor : nullptr);
+}
+
+void ArchiveWriter::CopyChecked(CFile& source, const SourceEntry& entry,
+                                const CentralRecord& record, ZipEncryptor* encryptor) {
     std::uint64_t copiedBytes = 0;
     auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     for (;;) {
@@ -263,20 +268,9 @@ void ArchiveWriter::StoreInto(CFile& source, const SourceEntry& entry, std::uint
                               const CentralRecord& record) {
     source.Seek(0, CFile::begin);
     output.Seek(static_cast<std::int64_t>(dataStart), CFile::begin);
-    std::uint64_t copiedBytes = 0;
-    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-    for (;;) {
-        std::uint32_t readBytes =
-            source.Read(inBuffer.data(), static_cast<std::uint32_t>(inBuffer.size()));
-        if (readBytes == 0) break;
-        copiedBytes += readBytes;
-        if (copiedBytes > record.uncompressedBytes) ThrowChanged(entry);
-        crc = static_cast<std::uint32_t>(crc32(crc, inBuffer.data(), readBytes));
-        output.Write(inBuffer.data(), readBytes);
-    }
-    if (copiedBytes != record.uncompressedBytes || crc != record.crc32) ThrowChanged(entry);
+    CopyChecked(source, entry, record, nullptr);
     // The deflated attempt was at least as long; cut what is left of it.
-    output.SetLength(dataStart + copiedBytes);
+    output.SetLength(dataStart + record.uncompressedBytes);
 }
 
 void ArchiveWriter::EncryptInPlace(std::uint64_t headerStart, std::uint64_t dataBytes,

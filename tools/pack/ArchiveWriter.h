@@ -12,6 +12,8 @@
 
 namespace sfxpack {
 
+class ZipEncryptor;
+
 class ArchiveWriter {
 public:
     // The archive starts at the file's current position; its offsets count from there.
@@ -53,6 +55,10 @@ private:
     // Copies a stored file behind its local header (encrypting it when encrypted), checking that
     // it still has the size and CRC the headers hold.
     void CopyStored(const SourceEntry& entry, const CentralRecord& record, bool encrypted);
+    // Copies the rest of source behind the output's position, encrypted when an encryptor is
+    // given, and fails the entry when its bytes are not the size and CRC the record holds.
+    void CopyChecked(CFile& source, const SourceEntry& entry, const CentralRecord& record,
+                     ZipEncryptor* encryptor);
     void WriteLocalHeader(const CentralRecord& record);
     // The fields local and central headers share, from "version needed" to the name's length.
     static void AppendSharedHeaderFields(std::string& header, const CentralRecord& record);
