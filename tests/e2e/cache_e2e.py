@@ -127,21 +127,35 @@ def test_first_start_fills_later_starts_reuse_and_restore():
     assert [n for n in container_items(target) if ".tmp" in n or ".del" in n] == []
 
 
-def test_changed_package_gets_a_new_folder_and_the_old_goes_once_unused():
-    """The same file name and pid with one entry changed: a new folder; the old one stays while a
-    start of the old package still runs from it, and goes with the first start after that."""
-    folder = e2e.fresh_folder("packages", "versions")
-    target = e2e.fresh_folder("target", "versions")
-    signals = e2e.fresh_folder("signals", "versions")
-    old_source = e2e.program_tree("versions-old", "waitforrelease.exe")
-    old = cache_package(os.path.join(folder, "old.exe"), old_source, "sub\\waitforrelease.exe")
+def start_waiting_program(name, package_name, pid=CACHE_PID):
+    """A cache package of waitforrelease started with a /T: of its own; returns its folders
+    (packages, target, signals), the launch, the signal paths and the old folder's name once the
+    program runs."""
+    folder = e2e.fresh_folder("packages", name)
+    target = e2e.fresh_folder("target", name)
+    signals = e2e.fresh_folder("signals", name)
+    source = e2e.program_tree(name + "-old", "waitforrelease.exe")
+    old = cache_package(os.path.join(folder, package_name), source, "sub\\waitforrelease.exe",
+                        pid=pid)
     paths = {key: os.path.join(signals, key) for key in ("started", "release")}
     running = e2e.Launch(old, "/T:" + wine_path(target),
                          *("--%s=%s" % (key, wine_path(path)) for key, path in paths.items()))
     try:
         e2e.wait_until("the old program to start", lambda: os.path.exists(paths["started"]),
                        timeout=e2e.RUN_TIMEOUT)
-        [old_folder] = version_folders(target)
+    except AssertionError:
+        running.kill()
+        raise
+    [old_folder] = version_folders(target)
+    return folder, target, signals, running, paths, old_folder
+
+
+def test_changed_package_gets_a_new_folder_and_the_old_goes_once_unused():
+    """The same file name and pid with one entry changed: a new folder; the old one stays while a
+    start of the old package still runs from it, and goes with the first start after that."""
+    folder, target, signals, running, paths, old_folder = start_waiting_program("versions",
+                                                                                "old.exe")
+    try:
         source = wide_tree("versions-new", note="two")
         package_path = os.path.join(folder, "package.exe")
         cache_package(package_path, wide_tree("versions-first"), "sub\\widehello.exe")
@@ -172,20 +186,10 @@ def test_launcher_ended_while_its_program_runs_leaves_the_folder_to_the_program(
     program runs from the cache: a start of the new content leaves the old folder whole (the
     program holds the folder's use lock, and its running image keeps the folder from being
     renamed away); once the program has ended, a start sweeps it."""
-    folder = e2e.fresh_folder("packages", "ended")
-    target = e2e.fresh_folder("target", "ended")
-    signals = e2e.fresh_folder("signals", "ended")
     pid = "C0FFEE00-EEEE-4DDD-8CCC-9BBBAAA99988"
-    old_source = e2e.program_tree("ended-old", "waitforrelease.exe")
-    old = cache_package(os.path.join(folder, "ended.exe"), old_source, "sub\\waitforrelease.exe",
-                        pid=pid)
-    paths = {key: os.path.join(signals, key) for key in ("started", "release")}
-    running = e2e.Launch(old, "/T:" + wine_path(target),
-                         *("--%s=%s" % (key, wine_path(path)) for key, path in paths.items()))
+    folder, target, signals, running, paths, old_folder = start_waiting_program("ended",
+                                                                                "ended.exe", pid)
     try:
-        e2e.wait_until("the old program to start", lambda: os.path.exists(paths["started"]),
-                       timeout=e2e.RUN_TIMEOUT)
-        [old_folder] = version_folders(target)
         result = e2e.wine("taskkill", "/f", "/im", "ended.exe", timeout=60)
         assert result.returncode == 0, result.stdout + result.stderr
         running.wait()
