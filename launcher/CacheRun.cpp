@@ -99,24 +99,9 @@ int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
     std::optional<int> programExit;
     if (failureCode == 0 && !settings.run.empty() && *cancelFlag == 0) {
         if (view) view->Hide();
-        const std::string programPath = cache->Folder() + "\\" + settings.run;
-        if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
-            std::string argumentText = BuildLauncherArguments(arguments);
-            AppendSourceArgument(argumentText, modulePath);
-            const platform::WaitScope scope = settings.waitForAll
-                                                  ? platform::WaitScope::programAndDescendants
-                                                  : platform::WaitScope::program;
-            const platform::StandardHandles handles = view && view->PassesStandardHandles()
-                                                          ? platform::StandardHandles::passedOn
-                                                          : platform::StandardHandles::notPassed;
-            // The program holds the folder's use lock too: no sweep takes the folder away while
-            // it runs, even when the launcher is ended first.
-            programExit = RunProgram(programPath, argumentText, cache->Folder(), true, 0, scope,
-                                     &cache->UseLock(), handles);
-        } else {
-            if (ReportsFailures()) AppMessageBox(ProgramNotFoundMessage(settings.run));
-            failureCode = kExitProgramNotFound;
-        }
+        // The program holds the folder's use lock too: no sweep takes the folder away while it
+        // runs, even when the launcher is ended first.
+        programExit = StartProgram(settings, cache->Folder(), cache->UseLock(), failureCode);
     }
     if (cache) {
         cache->Close();

@@ -127,26 +127,13 @@ int CSFEFileExtractor::Run() {
 
     std::optional<int> programExit;
     if (failureCode == 0 && !settings.run.empty() && *cancelFlag == 0) {
-        if (view) view->Hide();
-        const std::string programPath = folder + "\\" + settings.run;
-        if (platform::ReadAttributes(programPath) != platform::kInvalidAttributes) {
-            std::string argumentText = BuildLauncherArguments(arguments);
-            AppendSourceArgument(argumentText, modulePath);
-            const platform::WaitScope scope = settings.waitForAll
-                                                  ? platform::WaitScope::programAndDescendants
-                                                  : platform::WaitScope::program;
+        if (view) {
+            view->Hide();
             // While the program runs its files are its own: a session that ends then only lets
             // go of the lock, and a later run removes the folder once nothing uses it.
-            if (view) view->SetSessionEndCleanup([&lock] { lock.Release(); });
-            const platform::StandardHandles handles = view && view->PassesStandardHandles()
-                                                          ? platform::StandardHandles::passedOn
-                                                          : platform::StandardHandles::notPassed;
-            programExit =
-                RunProgram(programPath, argumentText, folder, true, 0, scope, &lock, handles);
-        } else {
-            if (ReportsFailures()) AppMessageBox(ProgramNotFoundMessage(settings.run));
-            failWith(kExitProgramNotFound);
+            view->SetSessionEndCleanup([&lock] { lock.Release(); });
         }
+        programExit = StartProgram(settings, folder, lock, failureCode);
     }
 
     if (view) view->SetSessionEndCleanup({});
@@ -162,6 +149,27 @@ int CSFEFileExtractor::Run() {
                           platform::kMessageBoxOk | platform::kIconExclamation, MessageOwner());
     }
     return programExit ? *programExit : failureCode;
+}
+
+std::optional<int> CSFEFileExtractor::StartProgram(const RunSettings& settings,
+                                                   const std::string& folder,
+                                                   const platform::IShareableLock& lockToShare,
+                                                   int& failureCode) {
+    const std::string programPath = folder + "\\" + settings.run;
+    if (platform::ReadAttributes(programPath) == platform::kInvalidAttributes) {
+        if (ReportsFailures()) AppMessageBox(ProgramNotFoundMessage(settings.run));
+        if (failureCode == 0) failureCode = kExitProgramNotFound;
+        return std::nullopt;
+    }
+    std::string argumentText = BuildLauncherArguments(arguments);
+    AppendSourceArgument(argumentText, modulePath);
+    const platform::WaitScope scope = settings.waitForAll
+                                          ? platform::WaitScope::programAndDescendants
+                                          : platform::WaitScope::program;
+    const platform::StandardHandles handles = view && view->PassesStandardHandles()
+                                                  ? platform::StandardHandles::passedOn
+                                                  : platform::StandardHandles::notPassed;
+    return RunProgram(programPath, argumentText, folder, true, 0, scope, &lockToShare, handles);
 }
 
 int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& settings,

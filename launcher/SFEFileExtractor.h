@@ -65,6 +65,11 @@ private:
     // The configuration block, or nothing when the file cannot be read or holds no data segment
     // (the latter shows "Data segment not found." when reportMissing is set).
     std::optional<std::string> ReadConfigurationBlock(bool reportMissing = true);
+    // Starts the package's program (Run, below folder) with the launcher's arguments and
+    // SFXSOURCE:, handing it lockToShare, and waits for it: its exit code. Nothing when it is not
+    // started: failureCode then holds why (the program is missing, 2).
+    std::optional<int> StartProgram(const RunSettings& settings, const std::string& folder,
+                                    const platform::IShareableLock& lockToShare, int& failureCode);
     // The run of a package that asks for the cache (see CacheRun.cpp).
     int RunFromCache(const RunSettings& settings);
     // Opens the cache folder of the archive's content and makes it complete: filled when it is
