@@ -22,12 +22,6 @@
 
 namespace {
 
-std::vector<std::uint16_t> AllEntries(const CZipArchive& archive) {
-    std::vector<std::uint16_t> indices(archive.GetEntryCount());
-    for (std::uint16_t index = 0; index < indices.size(); ++index) indices[index] = index;
-    return indices;
-}
-
 void CloseQuietly(CZipArchive& archive) {
     try {
         archive.CloseArchive(CZipArchive::afterNothing, false);
@@ -141,12 +135,13 @@ int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSetting
     // Looked at again under the fill lock: another start may have filled or restored it.
     const bool filled = cache->IsFilled();
     const std::vector<std::uint16_t> restore =
-        filled ? EntriesToRestore(archive, cache->Folder()) : AllEntries(archive);
+        filled ? EntriesToRestore(archive, cache->Folder()) : std::vector<std::uint16_t>();
     int failureCode = 0;
-    if (!restore.empty()) {
+    if (!filled || !restore.empty()) {
         // A fresh fill takes every entry with the extract-ahead workers; a restore only a few.
         failureCode =
             ExtractEntries(archive, settings, cache->FillFolder(), filled ? &restore : nullptr);
+        // Only a restore moves entries one by one; a fill moves the whole folder.
         std::vector<std::string> paths;
         std::vector<bool> folders;
         CZipFileHeader header;

@@ -13,17 +13,10 @@ namespace platform {
 
 namespace {
 
-// Text from ConvertSidToStringSidW, released with LocalFree.
-struct LocalTextTraits {
-    using Handle = LPWSTR;
-    static Handle Invalid() noexcept { return nullptr; }
-    static bool Close(Handle text) noexcept { return LocalFree(text) == nullptr; }
-};
-
 std::string SidString(PSID sid) {
     LPWSTR text = nullptr;
     if (!sid || !IsValidSid(sid) || !ConvertSidToStringSidW(sid, &text)) return std::string();
-    const UniqueHandle<LocalTextTraits> owned(text);
+    const LocalMemory owned(text);
     return Narrow(text);
 }
 

@@ -13,14 +13,6 @@ namespace platform {
 
 namespace {
 
-// Memory from the system's LocalAlloc, released with LocalFree.
-struct LocalMemoryTraits {
-    using Handle = HLOCAL;
-    static Handle Invalid() noexcept { return nullptr; }
-    static bool Close(Handle memory) noexcept { return LocalFree(memory) == nullptr; }
-};
-using LocalMemory = UniqueHandle<LocalMemoryTraits>;
-
 using SidBytes = std::vector<unsigned char>;
 
 bool ReadUserSid(SidBytes& sid) {

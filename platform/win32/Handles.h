@@ -56,4 +56,12 @@ struct ModuleHandleTraits {
 };
 using ModuleHandle = UniqueHandle<ModuleHandleTraits>;
 
+// Memory the system allocated for us with LocalAlloc (descriptors, SID strings).
+struct LocalMemoryTraits {
+    using Handle = HLOCAL;
+    static Handle Invalid() noexcept { return nullptr; }
+    static bool Close(Handle memory) noexcept { return LocalFree(memory) == nullptr; }
+};
+using LocalMemory = UniqueHandle<LocalMemoryTraits>;
+
 }  // namespace platform
