@@ -56,6 +56,8 @@ protected:
     void Decrypt();
     char* Block() { return buffer.GetBuffer(); }
     std::uint32_t RawBytes() const { return rawBytes; }
+    // What is left of the entry's data in the archive after the blocks read so far.
+    std::uint32_t BytesLeft() const { return bytesLeft; }
     CZipCrypto* Keys() const { return crypto; }
 
 private:

@@ -18,9 +18,14 @@ std::uint32_t CZipEntryLane::FedInput::Next(char*& block) {
 
 namespace {
 
-// The first count bytes of N chains in one loop.
+// The first count bytes of chains (2 to N) in one loop.
 template <std::size_t N>
-void DecodeCommon(CZipCrypto* const* keys, char* const* blocks, std::uint32_t count) {
+void DecodeCommon(unsigned chains, CZipCrypto* const* keys, char* const* blocks,
+                  std::uint32_t count) {
+    if (chains < N) {
+        if constexpr (N > 2) DecodeCommon<N - 1>(chains, keys, blocks, count);
+        return;
+    }
     CZipCrypto* keysN[N];
     char* blocksN[N];
     std::copy(keys, keys + N, keysN);
@@ -31,28 +36,35 @@ void DecodeCommon(CZipCrypto* const* keys, char* const* blocks, std::uint32_t co
 }  // namespace
 
 void CZipEntryLane::FedInput::DecryptTogether(FedInput* const* inputs, unsigned count) {
-    CZipCrypto* keys[kMaxTogether];
-    char* blocks[kMaxTogether];
-    std::uint32_t common = 0;
+    // Encrypted blocks shortest first, so that every stretch runs as many chains as still have
+    // bytes there: a short last block of one entry leaves the others sharing the loop.
+    FedInput* chain[kMaxTogether];
     unsigned chains = 0;
     for (unsigned i = 0; i < count; ++i) {
         FedInput& input = *inputs[i];
         input.fedBytes = input.RawBytes();
-        if (input.Keys() == nullptr) continue;
-        common = chains == 0 ? input.RawBytes() : std::min(common, input.RawBytes());
-        keys[chains] = input.Keys();
-        blocks[chains++] = input.Block();
+        if (input.Keys() != nullptr) chain[chains++] = &input;
     }
-    if (chains == 0) return;
-    if (chains == 1) common = 0;  // a lone chain gains nothing from the shared loop
-    if (chains == 2) DecodeCommon<2>(keys, blocks, common);
-    if (chains == 3) DecodeCommon<3>(keys, blocks, common);
-    if (chains == 4) DecodeCommon<4>(keys, blocks, common);
-    // The rest of a shorter (last) block, chain by chain.
-    for (unsigned i = 0; i < count; ++i) {
-        FedInput& input = *inputs[i];
-        if (input.Keys() != nullptr)
-            input.Keys()->Decode(input.Block() + common, input.RawBytes() - common);
+    for (unsigned i = 1; i < chains; ++i)
+        for (unsigned j = i; j > 0 && chain[j]->RawBytes() < chain[j - 1]->RawBytes(); --j)
+            std::swap(chain[j], chain[j - 1]);
+    std::uint32_t done = 0;
+    for (unsigned first = 0; first < chains; ++first) {
+        const std::uint32_t until = chain[first]->RawBytes();
+        if (until == done) continue;
+        const unsigned together = chains - first;
+        if (together == 1) {
+            chain[first]->Keys()->Decode(chain[first]->Block() + done, until - done);
+        } else {
+            CZipCrypto* keys[kMaxTogether];
+            char* blocks[kMaxTogether];
+            for (unsigned n = 0; n < together; ++n) {
+                keys[n] = chain[first + n]->Keys();
+                blocks[n] = chain[first + n]->Block() + done;
+            }
+            DecodeCommon<kMaxTogether>(together, keys, blocks, until - done);
+        }
+        done = until;
     }
 }
 
@@ -83,6 +95,7 @@ void CZipEntryLane::Begin(std::uint16_t entryIndex, CZipEntrySink& sink, std::ui
                           CZipLaneObserver& observer) {
     index = entryIndex;
     owner = &observer;
+    fed = false;
     if (!pump.Begin(reader, entryIndex, sink, blockBytes, *this))
         reader.ThrowArchiveError(CZipException::badZipFile);
 }

@@ -38,10 +38,18 @@ public:
                       CZipLaneObserver& observer);
     // Opens entry entryIndex to read and check it, writing nothing.
     void BeginCheck(std::uint16_t entryIndex, std::uint32_t blockBytes, CZipLaneObserver& observer);
-    // Whether the entry's data goes on and its next input block is wanted.
-    bool WantsInput() const { return reader.EntryInputWanted(); }
+    // Whether the entry's data goes on and its next input block is wanted: after a drain that
+    // used up the last block, or before the first drain when the entry has data.
+    bool WantsInput() const {
+        return reader.EntryInputWanted() || (!fed && input.Left() > 0);
+    }
+    // The entry's data not read yet: the rest of its decryption chain.
+    std::uint32_t InputLeft() const { return input.Left(); }
     // Reads the next input block as the file holds it; DecryptTogether follows.
-    void ReadInput() { input.ReadBlock(); }
+    void ReadInput() {
+        input.ReadBlock();
+        fed = true;
+    }
     // Decrypts the input blocks just read by count lanes, up to kMaxTogether chains in one loop:
     // independent chains side by side cost about one each up to that many.
     static constexpr unsigned kMaxTogether = 4;
@@ -63,6 +71,7 @@ private:
         void Open(const CZipOpenedEntry& entry) override;
         std::uint32_t Next(char*& block) override;
         void ReadBlock() { ReadRaw(); }
+        std::uint32_t Left() const { return BytesLeft(); }
         static void DecryptTogether(FedInput* const* inputs, unsigned count);
 
     private:
@@ -81,4 +90,5 @@ private:
     CZipLaneObserver* owner = nullptr;
     std::string target;
     int index = -1;
+    bool fed = false;  // the open entry has had an input block
 };

@@ -17,10 +17,13 @@ CZipExtractAhead::CZipExtractAhead(Plan plan_, std::uint16_t firstRequest)
     std::stable_sort(takeOrder.begin(), takeOrder.end(), [this](std::uint16_t a, std::uint16_t b) {
         return plan.dataBytes[a] > plan.dataBytes[b];
     });
+    for (unsigned lane = 0; lane < kLaneCount; ++lane)
+        laneOwner[lane] = static_cast<int>(lane / kLanesPerWorker);
     std::lock_guard<std::mutex> lock(mutex);
-    for (std::thread& worker : workers) {
+    for (unsigned w = 0; w < kWorkerCount; ++w) {
+        std::thread& worker = workers[w];
         try {
-            worker = std::thread(&CZipExtractAhead::Work, this);
+            worker = std::thread(&CZipExtractAhead::Work, this, w);
             ++liveWorkers;
         } catch (const std::system_error&) {
             // Fewer workers (none at worst): the caller extracts what they do not take.
@@ -53,52 +56,91 @@ int CZipExtractAhead::TakeNext() {
     return -1;
 }
 
-void CZipExtractAhead::Work() {
-    Lanes lanes;
+void CZipExtractAhead::Work(unsigned worker) {
     bool opened = true;
-    for (CZipEntryLane& lane : lanes) opened = opened && lane.Open(plan.archivePath, plan.password);
+    for (unsigned lane = worker * kLanesPerWorker; lane < (worker + 1) * kLanesPerWorker; ++lane)
+        opened = opened && lanes[lane].Open(plan.archivePath, plan.password);
     if (!opened) {
         // This worker takes nothing; a caller waiting for an entry nobody else takes does it.
         std::lock_guard<std::mutex> lock(mutex);
+        for (int& owner : laneOwner)
+            if (owner == static_cast<int>(worker)) owner = -1;
         --liveWorkers;
         changed.notify_all();
         return;
     }
-    while (FillLanes(lanes)) {
-        FeedLanes(lanes);
-        for (CZipEntryLane& lane : lanes)
-            if (lane.IsBusy()) AdvanceLane(lane);
+    OwnedLanes mine;
+    while (FillLanes(worker, mine)) {
+        FeedLanes(mine);
+        for (unsigned i = 0; i < mine.count; ++i)
+            if (mine.lane[i]->IsBusy()) AdvanceLane(*mine.lane[i]);
     }
-    for (CZipEntryLane& lane : lanes)
-        if (lane.IsBusy()) FailLane(lane);
+    {
+        // A lane may have been handed over while this worker was waiting.
+        std::lock_guard<std::mutex> lock(mutex);
+        mine = LanesOf(worker);
+    }
+    for (unsigned i = 0; i < mine.count; ++i)
+        if (mine.lane[i]->IsBusy()) FailLane(*mine.lane[i]);
 }
 
-bool CZipExtractAhead::FillLanes(Lanes& lanes) {
-    int taken[kLanesPerWorker];
+CZipExtractAhead::OwnedLanes CZipExtractAhead::LanesOf(unsigned worker) {
+    OwnedLanes mine;
+    for (unsigned lane = 0; lane < kLaneCount; ++lane)
+        if (laneOwner[lane] == static_cast<int>(worker)) mine.lane[mine.count++] = &lanes[lane];
+    return mine;
+}
+
+void CZipExtractAhead::HandOverLane(const OwnedLanes& mine) {
+    for (unsigned other = 0; other < kWorkerCount; ++other) {
+        if (!waitsForWork[other]) continue;
+        CZipEntryLane* longest = nullptr;
+        unsigned busy = 0;
+        for (unsigned i = 0; i < mine.count; ++i) {
+            CZipEntryLane* lane = mine.lane[i];
+            if (!lane->IsBusy()) continue;
+            ++busy;
+            if (longest == nullptr || lane->InputLeft() > longest->InputLeft()) longest = lane;
+        }
+        if (busy < 2) return;
+        laneOwner[longest - lanes] = static_cast<int>(other);
+        waitsForWork[other] = false;
+        changed.notify_all();
+        return;
+    }
+}
+
+bool CZipExtractAhead::FillLanes(unsigned worker, OwnedLanes& mine) {
+    int taken[kLaneCount];
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             if (stopping) return false;
-            bool busy = false;
-            for (unsigned i = 0; i < kLanesPerWorker; ++i) {
-                taken[i] = lanes[i].IsBusy() ? -1 : TakeNext();
-                if (taken[i] >= 0)
-                    entries[static_cast<std::size_t>(taken[i])].state = State::running;
-                busy = busy || lanes[i].IsBusy() || taken[i] >= 0;
+            HandOverLane(LanesOf(worker));
+            mine = LanesOf(worker);
+            unsigned busy = 0;
+            for (unsigned i = 0; i < mine.count; ++i) busy += mine.lane[i]->IsBusy() ? 1 : 0;
+            for (unsigned i = 0; i < mine.count; ++i) {
+                taken[i] = mine.lane[i]->IsBusy() || busy >= kLanesPerWorker ? -1 : TakeNext();
+                if (taken[i] < 0) continue;
+                entries[static_cast<std::size_t>(taken[i])].state = State::running;
+                ++busy;
             }
-            if (busy) break;
+            if (busy > 0) break;
+            waitsForWork[worker] = true;
             ++idleWorkers;
             changed.wait(lock);
             --idleWorkers;
+            waitsForWork[worker] = false;
         }
     }
-    for (unsigned i = 0; i < kLanesPerWorker; ++i) {
+    for (unsigned i = 0; i < mine.count; ++i) {
         if (taken[i] < 0) continue;
         const std::uint16_t index = static_cast<std::uint16_t>(taken[i]);
         try {
-            BeginLane(lanes[i], index);
+            BeginLane(*mine.lane[i], index);
         } catch (...) {
-            FailLane(lanes[i]);
+            FailLane(*mine.lane[i]);
         }
     }
     return true;
@@ -111,10 +153,11 @@ void CZipExtractAhead::BeginLane(CZipEntryLane& lane, std::uint16_t index) {
         lane.BeginExtract(index, plan.targets[index], plan.blockBytes, *this);
 }
 
-void CZipExtractAhead::FeedLanes(Lanes& lanes) {
-    CZipEntryLane* fed[kLanesPerWorker];
+void CZipExtractAhead::FeedLanes(const OwnedLanes& mine) {
+    CZipEntryLane* fed[kLaneCount];
     unsigned fedCount = 0;
-    for (CZipEntryLane& lane : lanes) {
+    for (unsigned i = 0; i < mine.count; ++i) {
+        CZipEntryLane& lane = *mine.lane[i];
         if (!lane.IsBusy() || !lane.WantsInput()) continue;
         try {
             lane.ReadInput();

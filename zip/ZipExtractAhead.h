@@ -19,21 +19,24 @@ class CZipActionCallback;
 // (sfx_microbench's BM_DecryptMany). Workers take the largest entry (by its data in the archive,
 // the length of its chain) not taken yet at or after the caller's latest request, so that the
 // longest chains, which set the floor, start first; the caller still replays entries in entry
-// order, waiting for one that is not done yet. Only entries the plan marks (a target path that no
-// other entry's path equals, contains or lies in) are taken, so that writing them early or in
-// another order changes nothing on disk.
+// order, waiting for one that is not done yet. A worker left with nothing to take is handed, by the
+// other at its next block, the busy lane with the longest chain still to run, so that chain runs
+// on a core of its own instead of between the other lanes' work while one core idles. Only entries
+// the plan marks (a target path that no other entry's path equals, contains or lies in) are taken,
+// so that writing them early or in another order changes nothing on disk.
 //
 // A worker's failure is not replayed: the caller extracts that entry again itself, so causes,
 // texts and the reader's state after a failure are those of in-order extraction. Whatever was
 // written ahead and never handed to the caller is deleted when the engine ends.
 //
-// Memory: kWorkerCount * kLanesPerWorker lanes, each with one input block, one output block and
-// inflate's state (about 200 KB with 64 KiB blocks) whatever the entries' sizes, and the entry
-// list its reader holds like any reader (a few hundred bytes per entry).
+// Memory: kLaneCount lanes, each with one input block, one output block and inflate's state (about
+// 200 KB with 64 KiB blocks) whatever the entries' sizes, and the entry list its reader holds like
+// any reader (a few hundred bytes per entry).
 class CZipExtractAhead final : private CZipLaneObserver {
 public:
     static constexpr unsigned kWorkerCount = 2;
     static constexpr unsigned kLanesPerWorker = CZipEntryLane::kMaxTogether;
+    static constexpr unsigned kLaneCount = kWorkerCount * kLanesPerWorker;
     // A waiting caller is woken once this many blocks are ready, not for every block: under Wine
     // every wake-up is a round trip to the server.
     static constexpr std::uint32_t kWakeBlocks = 4;
@@ -90,14 +93,23 @@ private:
         bool fileCreated = false;  // the worker's extraction got as far as creating the file
         std::uint32_t writtenBytes = 0;
     };
-    using Lanes = CZipEntryLane[kLanesPerWorker];
+    // The lanes a worker carries in one round.
+    struct OwnedLanes {
+        CZipEntryLane* lane[kLaneCount];
+        unsigned count = 0;
+    };
 
-    void Work();
-    // Gives idle lanes the next entries and begins them; waits while the worker has nothing to
-    // do. False when the engine stops.
-    bool FillLanes(Lanes& lanes);
+    void Work(unsigned worker);
+    // Hands a lane to a worker that waits for work, gives idle lanes the next entries and begins
+    // them; waits while the worker has nothing to do. False when the engine stops.
+    bool FillLanes(unsigned worker, OwnedLanes& mine);
+    // Under the mutex: the lanes the worker owns now.
+    OwnedLanes LanesOf(unsigned worker);
+    // Under the mutex: when another worker waits with nothing to do and this one carries two
+    // entries or more, the one with the most data left changes hands.
+    void HandOverLane(const OwnedLanes& mine);
     // Reads and decrypts the next input block of every lane that wants one.
-    void FeedLanes(Lanes& lanes);
+    void FeedLanes(const OwnedLanes& mine);
     // Writes what a lane's input gives and ends its entry when the data ends or fails.
     void AdvanceLane(CZipEntryLane& lane);
     void FailLane(CZipEntryLane& lane);
@@ -125,5 +137,10 @@ private:
     unsigned liveWorkers = 0;  // workers whose readers opened and that have not ended
     int callerWaitsFor = -1;
     std::uint32_t callerReported = 0;
+    // Worker w opens lanes [w * kLanesPerWorker, (w + 1) * kLanesPerWorker) and owns them at
+    // first; a lane changes owner only under the mutex, by its owner, to a worker that waits.
+    CZipEntryLane lanes[kLaneCount];
+    int laneOwner[kLaneCount];  // -1: its worker could not open them, never used
+    bool waitsForWork[kWorkerCount] = {};
     std::thread workers[kWorkerCount];  // not joinable when it could not be started
 };

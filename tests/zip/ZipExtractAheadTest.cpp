@@ -212,6 +212,12 @@ TEST(ZipExtractAheadTest, GivesWhatInOrderExtractionGives) {
          30,
          {"part6.txt", Where::data, 200000},
          "stop before damage met ahead"},
+        {"7z-enc-large.zip",
+         "PW",
+         {0, 1, 2},
+         0,
+         {"two.bin", Where::data, 3u << 20},
+         "damage met late in the longest chain, handed to the worker left without work"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + ": " + c.covers);
