@@ -40,9 +40,13 @@ public:
             key2[n] = cryptos[n]->keys[2];
             byte[n] = reinterpret_cast<unsigned char*>(buffers[n]);
         }
-        for (std::uint32_t i = 0; i < count; ++i)
+        // Unrolled so that the keys live in registers at -O2 too (the launcher's level): left as a
+        // loop, the 4-chain rate fell from about 440 to 350 MB/s.
+        for (std::uint32_t i = 0; i < count; ++i) {
+#pragma GCC unroll 8
             for (std::size_t n = 0; n < N; ++n)
                 DecodeByte(table, key0[n], key1[n], key2[n], byte[n][i]);
+        }
         for (std::size_t n = 0; n < N; ++n) {
             cryptos[n]->keys[0] = key0[n];
             cryptos[n]->keys[1] = key1[n];
