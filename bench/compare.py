@@ -142,6 +142,9 @@ def run_all(cases, runs, total_bytes, a):
             if case.out:
                 shutil.rmtree(case.out, ignore_errors=True)
                 os.makedirs(case.out)
+            # The previous case's writes and deletions are flushed first, so that no case pays
+            # for another's disk work (dd's 150 MB landed in the next run's first case).
+            os.sync()
             if case.key in WINE_CASES:
                 warm_wine_desktop(a)
             seconds, rss, code, stdout = timed(case.command, capture=case.inner_time)
