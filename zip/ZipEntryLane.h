@@ -40,9 +40,7 @@ public:
     void BeginCheck(std::uint16_t entryIndex, std::uint32_t blockBytes, CZipLaneObserver& observer);
     // Whether the entry's data goes on and its next input block is wanted: after a drain that
     // used up the last block, or before the first drain when the entry has data.
-    bool WantsInput() const {
-        return reader.EntryInputWanted() || (!fed && input.Left() > 0);
-    }
+    bool WantsInput() const { return reader.EntryInputWanted() || (!fed && input.Left() > 0); }
     // The entry's data not read yet: the rest of its decryption chain.
     std::uint32_t InputLeft() const { return input.Left(); }
     // Reads the next input block as the file holds it; DecryptTogether follows.
