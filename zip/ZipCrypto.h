@@ -40,8 +40,9 @@ public:
             key2[n] = cryptos[n]->keys[2];
             byte[n] = reinterpret_cast<unsigned char*>(buffers[n]);
         }
-        // Unrolled so that the keys live in registers at -O2 too (the launcher's level): left as a
-        // loop, the 4-chain rate fell from about 440 to 350 MB/s.
+        // Unrolled so that the keys can live in registers below -O3: native GCC at -O2 then runs
+        // four chains at about 410 MB/s instead of 264. mingw-w64 still needs -O3 for that, so
+        // the launcher builds the lanes' loop at -O3 (zip/CMakeLists.txt).
         for (std::uint32_t i = 0; i < count; ++i) {
 #pragma GCC unroll 8
             for (std::size_t n = 0; n < N; ++n)

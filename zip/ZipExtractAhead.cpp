@@ -3,6 +3,7 @@
 #include "zip/ZipExtractAhead.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include "platform/FileSystem.h"
@@ -91,23 +92,27 @@ CZipExtractAhead::OwnedLanes CZipExtractAhead::LanesOf(unsigned worker) {
     return mine;
 }
 
-void CZipExtractAhead::HandOverLane(const OwnedLanes& mine) {
-    for (unsigned other = 0; other < kWorkerCount; ++other) {
-        if (!waitsForWork[other]) continue;
-        CZipEntryLane* longest = nullptr;
-        unsigned busy = 0;
-        for (unsigned i = 0; i < mine.count; ++i) {
-            CZipEntryLane* lane = mine.lane[i];
-            if (!lane->IsBusy()) continue;
-            ++busy;
-            if (longest == nullptr || lane->InputLeft() > longest->InputLeft()) longest = lane;
-        }
-        if (busy < 2) return;
-        laneOwner[longest - lanes] = static_cast<int>(other);
-        waitsForWork[other] = false;
-        changed.notify_all();
-        return;
+bool* CZipExtractAhead::WaitingWorker() {
+    bool* const waiting = std::find(std::begin(waitsForWork), std::end(waitsForWork), true);
+    return waiting == std::end(waitsForWork) ? nullptr : waiting;
+}
+
+bool CZipExtractAhead::HandOverLane(const OwnedLanes& mine) {
+    bool* const waiting = WaitingWorker();
+    if (waiting == nullptr) return false;
+    CZipEntryLane* longest = nullptr;
+    unsigned busy = 0;
+    for (unsigned i = 0; i < mine.count; ++i) {
+        CZipEntryLane* lane = mine.lane[i];
+        if (!lane->IsBusy()) continue;
+        ++busy;
+        if (longest == nullptr || lane->InputLeft() > longest->InputLeft()) longest = lane;
     }
+    if (busy < 2) return false;
+    laneOwner[longest - lanes] = static_cast<int>(waiting - waitsForWork);
+    *waiting = false;  // one lane per wait
+    changed.notify_all();
+    return true;
 }
 
 bool CZipExtractAhead::FillLanes(unsigned worker, OwnedLanes& mine) {
@@ -116,8 +121,8 @@ bool CZipExtractAhead::FillLanes(unsigned worker, OwnedLanes& mine) {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             if (stopping) return false;
-            HandOverLane(LanesOf(worker));
             mine = LanesOf(worker);
+            if (HandOverLane(mine)) mine = LanesOf(worker);
             unsigned busy = 0;
             for (unsigned i = 0; i < mine.count; ++i) busy += mine.lane[i]->IsBusy() ? 1 : 0;
             for (unsigned i = 0; i < mine.count; ++i) {
@@ -128,9 +133,7 @@ bool CZipExtractAhead::FillLanes(unsigned worker, OwnedLanes& mine) {
             }
             if (busy > 0) break;
             waitsForWork[worker] = true;
-            ++idleWorkers;
             changed.wait(lock);
-            --idleWorkers;
             waitsForWork[worker] = false;
         }
     }
@@ -218,7 +221,8 @@ void CZipExtractAhead::Finish(std::uint16_t index, bool extracted, bool fileCrea
 bool CZipExtractAhead::Request(std::uint16_t index) {
     std::lock_guard<std::mutex> lock(mutex);
     cursor = index;
-    if (idleWorkers > 0) changed.notify_all();
+    // A waiting worker may take entries from the new cursor on.
+    if (WaitingWorker() != nullptr) changed.notify_all();
     if (index >= entries.size()) return false;
     Entry& entry = entries[index];
     // A free entry the workers may take is theirs while any is left: the caller waits for it.

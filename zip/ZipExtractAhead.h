@@ -106,8 +106,10 @@ private:
     // Under the mutex: the lanes the worker owns now.
     OwnedLanes LanesOf(unsigned worker);
     // Under the mutex: when another worker waits with nothing to do and this one carries two
-    // entries or more, the one with the most data left changes hands.
-    void HandOverLane(const OwnedLanes& mine);
+    // entries or more, the one with the most data left changes hands (true).
+    bool HandOverLane(const OwnedLanes& mine);
+    // Under the mutex: the flag of a worker that waits for work, or nullptr.
+    bool* WaitingWorker();
     // Reads and decrypts the next input block of every lane that wants one.
     void FeedLanes(const OwnedLanes& mine);
     // Writes what a lane's input gives and ends its entry when the data ends or fails.
@@ -133,14 +135,13 @@ private:
     std::size_t takeFrom = 0;
     std::uint32_t cursor = 0;  // the caller's latest request
     bool stopping = false;
-    unsigned idleWorkers = 0;
     unsigned liveWorkers = 0;  // workers whose readers opened and that have not ended
     int callerWaitsFor = -1;
     std::uint32_t callerReported = 0;
     // Worker w opens lanes [w * kLanesPerWorker, (w + 1) * kLanesPerWorker) and owns them at
     // first; a lane changes owner only under the mutex, by its owner, to a worker that waits.
     CZipEntryLane lanes[kLaneCount];
-    int laneOwner[kLaneCount];  // -1: its worker could not open them, never used
-    bool waitsForWork[kWorkerCount] = {};
-    std::thread workers[kWorkerCount];  // not joinable when it could not be started
+    int laneOwner[kLaneCount];             // -1: its worker could not open them, never used
+    bool waitsForWork[kWorkerCount] = {};  // waiting with nothing to do and no lane handed yet
+    std::thread workers[kWorkerCount];     // not joinable when it could not be started
 };

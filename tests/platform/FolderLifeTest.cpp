@@ -101,6 +101,19 @@ TEST(LockFile, NoOneFindsALockUnheldWhileItIsMade) {
 }
 
 #ifndef _WIN32
+namespace {
+
+// Starts a program that runs until the file release appears, handed lock.
+void StartProgramWaitingFor(platform::CProcess& process, const platform::IShareableLock& lock,
+                            const std::string& release) {
+    process.ShareLock(lock);
+    const std::string command =
+        "/bin/sh -c \"while [ ! -e '" + release + "' ]; do sleep 0.05; done\"";
+    ASSERT_EQ(process.Start(command, "", platform::kShowHide), 0u);
+}
+
+}  // namespace
+
 // The Windows side (a handle copied into the program) is shown end to end under Wine
 // (tests/e2e/folder_life_e2e.py).
 TEST(LockFile, ALockSharedWithAProgramStaysHeldWhileTheProgramRuns) {
@@ -110,10 +123,8 @@ TEST(LockFile, ALockSharedWithAProgramStaysHeldWhileTheProgramRuns) {
     platform::CLockFile lock;
     ASSERT_EQ(lock.Create(path), 0u);
     platform::CProcess process;
-    process.ShareLock(lock);
-    const std::string command =
-        "/bin/sh -c \"while [ ! -e '" + release + "' ]; do sleep 0.05; done\"";
-    ASSERT_EQ(process.Start(command, "", platform::kShowHide), 0u);
+    StartProgramWaitingFor(process, lock, release);
+    if (HasFatalFailure()) return;
     lock.Release();
     EXPECT_FALSE(platform::RemoveAbandonedLock(path));
     testsupport::WriteWholeFile(release, "");
@@ -130,10 +141,8 @@ TEST(SharedLock, AHoldSharedWithAProgramKeepsASoleHolderOutWhileTheProgramRuns) 
     platform::CSharedLock lock;
     ASSERT_EQ(lock.TryHold(path, platform::CSharedLock::Mode::shared), 0u);
     platform::CProcess process;
-    process.ShareLock(lock);
-    const std::string command =
-        "/bin/sh -c \"while [ ! -e '" + release + "' ]; do sleep 0.05; done\"";
-    ASSERT_EQ(process.Start(command, "", platform::kShowHide), 0u);
+    StartProgramWaitingFor(process, lock, release);
+    if (HasFatalFailure()) return;
     lock.Release();
     platform::CSharedLock sweep;
     EXPECT_EQ(sweep.TryHold(path, platform::CSharedLock::Mode::alone), platform::kLockBusy);
