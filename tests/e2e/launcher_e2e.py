@@ -1024,7 +1024,12 @@ def main(tests=None, description=None, options=OPTIONS, lang="C.UTF-8"):
             xvfb.terminate()
             xvfb.wait(timeout=10)
     print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
+    if failed or not passed:
+        return 1
+    # Trees and packages of a passing run are of no further use, and take hundreds of megabytes;
+    # a failing run keeps them to be looked at.
+    shutil.rmtree(ARGS.work, ignore_errors=True)
+    return 0
 
 
 if __name__ == "__main__":
