@@ -61,6 +61,12 @@ public:
     // Writes all count bytes or throws (a full disk included).
     void Write(const void* buffer, std::uint32_t count);
 
+    // Sets the file's modification and access times (seconds since 1970) and its settable
+    // attributes (see platform/FileSystem.h) through the open handle, which a file written is
+    // given without opening it again by its path; false when the system refuses either.
+    bool SetTimesAndAttributes(std::int64_t modified, std::int64_t accessed,
+                               std::uint32_t attributes);
+
     const std::string& GetFilePath() const { return path; }
 
 private:

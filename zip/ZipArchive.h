@@ -95,7 +95,7 @@ public:
     std::uint32_t EntryBytesLeft() const override { return info.uncompressedLeft; }
     // 1 complete and correct, -1 not read to its end, -2 time or attributes not set,
     // 0 no entry open.
-    int CloseEntry(const std::string& targetPath = {}, bool afterExceptionFlag = false) override;
+    int CloseEntry(CZipEntrySink* target = nullptr, bool afterExceptionFlag = false) override;
     bool HasOpenEntry() const { return openedEntryState != 0; }
     // The data of file entry index after its encryption header, with the keys for its first
     // byte: none when it is not encrypted, there is no password, or its local header or its

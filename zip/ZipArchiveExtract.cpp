@@ -24,6 +24,12 @@ std::uint32_t SettableAttributes(std::uint32_t attributes) {
     return settable == 0 ? platform::kAttributeNormal : settable;
 }
 
+// An entry whose time does not convert is given the time it is extracted at.
+std::int64_t ModificationTimeOr(const CZipFileHeader& entry, std::int64_t now) {
+    const std::int64_t modified = entry.GetModificationTime();
+    return modified == -1 ? now : modified;
+}
+
 }  // namespace
 
 bool CZipArchive::OpenEntry(std::uint16_t index) {
@@ -174,8 +180,7 @@ std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
 bool CZipArchive::SetTimeAndAttributes(const std::string& targetPath,
                                        const CZipFileHeader& entry) const {
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    std::int64_t modified = entry.GetModificationTime();
-    if (modified == -1) modified = now;
+    const std::int64_t modified = ModificationTimeOr(entry, now);
     // Time first: a read-only attribute would block the time change.
     bool timeSet = platform::SetFileTimes(targetPath, modified, now);
     bool attributesSet =
@@ -183,7 +188,7 @@ bool CZipArchive::SetTimeAndAttributes(const std::string& targetPath,
     return timeSet && attributesSet;
 }
 
-int CZipArchive::CloseEntry(const std::string& targetPath, bool afterExceptionFlag) {
+int CZipArchive::CloseEntry(CZipEntrySink* target, bool afterExceptionFlag) {
     if (openedEntryState != -1) return 0;
     // A helper may be reading the archive file: it stops before anyone else uses that file again.
     entryInput->Close();
@@ -199,7 +204,12 @@ int CZipArchive::CloseEntry(const std::string& targetPath, bool afterExceptionFl
                  (info.compressedLeft > 0 || info.stream.avail_in > 0))
             ThrowArchiveError(CZipException::badZipFile);  // stored data longer than its size
         if (entry.method == kMethodDeflated) inflateEnd(&info.stream);
-        if (!targetPath.empty() && !SetTimeAndAttributes(targetPath, entry)) result = -2;
+        if (target != nullptr) {
+            const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+            if (!target->Stamp(ModificationTimeOr(entry, now), now,
+                               SettableAttributes(entry.GetSystemAttributes())))
+                result = -2;
+        }
     }
     // The descriptor of an entry stopped early is not looked at: its data was not all read.
     centralDir.CloseEntryHeader(!afterExceptionFlag && readToEnd);
@@ -279,7 +289,7 @@ bool CZipArchive::ExtractFileEntry(std::uint16_t index, const std::string& targe
     // This reader's inputs always have the next block: a pause would mean data that lied.
     if (pump.Drain() == CZipEntryPump::Drained::wantsInput)
         ThrowArchiveError(CZipException::badZipFile);
-    lastCloseResult = pump.End(target);
+    lastCloseResult = pump.End();
     const bool ok = lastCloseResult == 1;
     callback.EndEntry();
     if (pump.StopAsked()) throw CZipException(CZipEntryPump::StopCause(ok), target);
@@ -296,5 +306,5 @@ int CZipArchive::CheckEntry(std::uint16_t index, std::uint64_t& producedBytes,
     if (!pump.Begin(*this, index, nothing, bufferSize, counter)) return 0;
     if (pump.Drain() == CZipEntryPump::Drained::wantsInput)
         ThrowArchiveError(CZipException::badZipFile);
-    return pump.End({});
+    return pump.End();
 }

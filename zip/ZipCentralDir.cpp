@@ -8,6 +8,7 @@
 #include "zip/ZipEntryName.h"
 #include "zip/ZipException.h"
 #include "zip/ZipFormat.h"
+#include "zip/ZipRecordReader.h"
 #include "zip/ZipStorage.h"
 
 using zipbytes::Read16;
@@ -89,9 +90,13 @@ void CZipCentralDir::ReadHeaders() {
                          CZipAbstractFile::begin);
     headers.clear();
     headers.reserve(entryCount);
+    // The whole directory in one read when it is of a usual size; a damaged size costs no more
+    // than a bounded chunk.
+    CZipRecordReader records(*storage,
+                             std::min<std::uint32_t>(directorySize, kDirectoryChunkBytes));
     for (std::uint32_t i = 0; i < entryCount; ++i) {
         headers.push_back(std::make_unique<CZipFileHeader>());
-        if (!headers.back()->ReadCentral(*storage)) storage->ThrowError(CZipException::badZipFile);
+        if (!headers.back()->ReadCentral(records)) storage->ThrowError(CZipException::badZipFile);
         ConvertEntryName(*headers.back());
     }
     SortHeaders();

@@ -13,6 +13,8 @@ class CZipStorage;
 class CZipCentralDir {
 public:
     static constexpr std::uint32_t kSearchBufferSize = 32768;
+    // The most of the central directory read at once.
+    static constexpr std::uint32_t kDirectoryChunkBytes = 1u << 20;
 
     CZipCentralDir() = default;
     virtual ~CZipCentralDir() = default;

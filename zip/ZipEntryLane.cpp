@@ -107,7 +107,7 @@ void CZipEntryLane::DecryptTogether(CZipEntryLane* const* lanes, unsigned count)
 }
 
 bool CZipEntryLane::End() {
-    const bool extracted = pump.End(target) == 1;
+    const bool extracted = pump.End() == 1;
     index = -1;
     return extracted;
 }

@@ -42,14 +42,17 @@ CZipEntryPump::Drained CZipEntryPump::Drain() {
     }
 }
 
-int CZipEntryPump::End(const std::string& targetPath) {
+int CZipEntryPump::End() {
+    // The file still open takes its time and attributes through its handle: opening it again by
+    // its path costs as much as writing a small file does (under Wine most of all).
+    const int result = source->CloseEntry(sink, false);
     sink->Close();
-    return source->CloseEntry(targetPath, false);
+    return result;
 }
 
 void CZipEntryPump::Abandon() {
     sink->Abandon();
-    source->CloseEntry({}, true);
+    source->CloseEntry(nullptr, true);
 }
 
 int CZipEntryPump::StopCause(bool closedWhole) {

@@ -19,7 +19,9 @@ public:
     virtual bool EntryInputWanted() const = 0;
     // The open entry's declared bytes not produced yet.
     virtual std::uint32_t EntryBytesLeft() const = 0;
-    virtual int CloseEntry(const std::string& targetPath, bool afterExceptionFlag) = 0;
+    // Checks and closes the open entry; a checked entry's times and attributes go to target,
+    // when there is one.
+    virtual int CloseEntry(CZipEntrySink* target, bool afterExceptionFlag) = 0;
 
 protected:
     ~CZipEntrySource() = default;
@@ -53,9 +55,9 @@ public:
     // end where they would without pauses) and writes them; a stop after the entry's last byte
     // lets the entry end and be checked.
     Drained Drain();
-    // Closes the sink, then the entry with its checks (and the target's time and attributes):
-    // what the source's CloseEntry returns.
-    int End(const std::string& targetPath);
+    // Closes the entry with its checks, giving the sink the entry's time and attributes, then
+    // the sink: what the source's CloseEntry returns.
+    int End();
     // Closes the sink and the entry without checks.
     void Abandon();
 

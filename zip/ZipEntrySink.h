@@ -12,6 +12,9 @@ public:
     // Called once the entry has opened.
     virtual void Open() = 0;
     virtual void Write(const char* data, std::uint32_t n) = 0;
+    // After the entry's data ended and was checked, before Close: gives what was written the
+    // entry's times and attributes (see CFile::SetTimesAndAttributes); false when refused.
+    virtual bool Stamp(std::int64_t modified, std::int64_t accessed, std::uint32_t attributes) = 0;
     // After the entry's data ended or was stopped; may throw as writing does.
     virtual void Close() = 0;
     // After a failure: closes without adding a failure of its own.
@@ -37,6 +40,9 @@ public:
 
     void Open() override;
     void Write(const char* data, std::uint32_t n) override { file.Write(data, n); }
+    bool Stamp(std::int64_t modified, std::int64_t accessed, std::uint32_t attributes) override {
+        return file.SetTimesAndAttributes(modified, accessed, attributes);
+    }
     void Close() override { file.Close(); }
     void Abandon() override;
     bool EndsAtShortBlock() const override { return true; }
@@ -54,6 +60,7 @@ class CZipCheckSink final : public CZipEntrySink {
 public:
     void Open() override {}
     void Write(const char*, std::uint32_t) override {}
+    bool Stamp(std::int64_t, std::int64_t, std::uint32_t) override { return true; }
     void Close() override {}
     void Abandon() override {}
     bool EndsAtShortBlock() const override { return false; }

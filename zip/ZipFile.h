@@ -24,6 +24,10 @@ public:
     }
     void Write(const void* buffer, std::uint32_t count) override { file.Write(buffer, count); }
     bool IsClosed() const override { return !file.IsOpen(); }
+    bool SetTimesAndAttributes(std::int64_t modified, std::int64_t accessed,
+                               std::uint32_t attributes) {
+        return file.SetTimesAndAttributes(modified, accessed, attributes);
+    }
 
 private:
     CFile file;

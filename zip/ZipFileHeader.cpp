@@ -8,6 +8,7 @@
 #include "zip/ZipBytes.h"
 #include "zip/ZipException.h"
 #include "zip/ZipFormat.h"
+#include "zip/ZipRecordReader.h"
 #include "zip/ZipStorage.h"
 
 using zipbytes::Read16;
@@ -41,12 +42,16 @@ std::uint32_t ConvertAttributesToDos(int fromSystem, std::uint32_t attributes) {
     }
 }
 
+void CopyTaken(CZipRecordReader& reader, CZipAutoBuffer& into, std::uint16_t length) {
+    char* to = into.Allocate(length);  // no length leaves no block
+    if (length != 0) std::memcpy(to, reader.Take(length), length);
+}
+
 }  // namespace
 
-bool CZipFileHeader::ReadCentral(CZipStorage& storage) {
+bool CZipFileHeader::ReadCentral(CZipRecordReader& reader) {
     namespace field = zipformat::centralheader;
-    unsigned char record[field::kFixedSize];
-    storage.Read(record, field::kFixedSize, true);
+    const unsigned char* record = reader.Take(field::kFixedSize);
     std::memcpy(signature, record, sizeof signature);
     versionMadeBy = Read16(record + field::kVersionMadeByOffset);
     versionNeeded = Read16(record + field::kVersionNeededOffset);
@@ -66,12 +71,11 @@ bool CZipFileHeader::ReadCentral(CZipStorage& storage) {
     localHeaderOffset = Read32(record + field::kLocalHeaderOffsetOffset);
     if (!zipbytes::HasSignature(signature, field::kSignature)) return false;
 
-    int volume = storage.GetCurrentVolume();
     storedNameLength = nameLength;
-    storage.Read(fileName.Allocate(nameLength), nameLength, true);
-    storage.Read(extraField.Allocate(extraLength), extraLength, true);
-    storage.Read(comment.Allocate(commentLength), commentLength, true);
-    return storage.GetCurrentVolume() == volume;
+    CopyTaken(reader, fileName, nameLength);
+    CopyTaken(reader, extraField, extraLength);
+    CopyTaken(reader, comment, commentLength);
+    return true;
 }
 
 bool CZipFileHeader::ReadLocal(CZipStorage& storage, std::uint16_t& localExtraLength) const {

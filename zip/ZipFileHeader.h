@@ -7,6 +7,7 @@
 #include "zip/ZipAutoBuffer.h"
 #include "zip/ZipFormat.h"
 
+class CZipRecordReader;
 class CZipStorage;
 
 class CZipFileHeader {
@@ -20,8 +21,8 @@ public:
     CZipFileHeader(const CZipFileHeader&) = default;
     CZipFileHeader& operator=(const CZipFileHeader&) = default;
 
-    // Reads one central header at the storage's position; false when its signature is wrong.
-    bool ReadCentral(CZipStorage& storage);
+    // Reads the reader's next central header; false when its signature is wrong.
+    bool ReadCentral(CZipRecordReader& reader);
     // Reads the local header at the storage's position and compares it with this central
     // header; false when they disagree. Leaves the position after the name, and the local extra
     // field's length in localExtraLength.

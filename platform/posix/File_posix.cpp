@@ -2,11 +2,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <utility>
 
 #include "platform/File.h"
+#include "platform/FileSystem.h"
 #include "platform/posix/NativePath.h"
 
 bool platform::FileHandleTraits::Close(Handle value) noexcept {
@@ -66,6 +68,24 @@ std::uint64_t CFile::GetLength() const {
 void CFile::SetLength(std::uint64_t length) {
     if (::ftruncate(static_cast<int>(handle.get()), static_cast<off_t>(length)) != 0)
         ThrowLastError("ftruncate");
+}
+
+bool CFile::SetTimesAndAttributes(std::int64_t modified, std::int64_t accessed,
+                                  std::uint32_t attributes) {
+    const int descriptor = static_cast<int>(handle.get());
+    struct timespec times[2] = {};
+    times[0].tv_sec = static_cast<time_t>(accessed);
+    times[1].tv_sec = static_cast<time_t>(modified);
+    if (::futimens(descriptor, times) != 0) return false;
+    // Only the owner's write permission stands for an attribute (read-only), as by path.
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0) return false;
+    mode_t mode = info.st_mode & 07777;
+    if (attributes & platform::kAttributeReadOnly)
+        mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+    else
+        mode |= S_IWUSR;
+    return mode == (info.st_mode & 07777) || ::fchmod(descriptor, mode) == 0;
 }
 
 void CFile::Flush() {

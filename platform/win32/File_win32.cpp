@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/File.h"
+#include "platform/FileSystem.h"
 #include "platform/win32/SystemPath.h"
 
 namespace {
@@ -67,6 +68,17 @@ void CFile::SetLength(std::uint64_t length) {
     Seek(static_cast<std::int64_t>(length), begin);
     if (!SetEndOfFile(ToHandle(handle.get()))) ThrowLastError("SetEndOfFile");
     Seek(static_cast<std::int64_t>(keep < length ? keep : length), begin);
+}
+
+bool CFile::SetTimesAndAttributes(std::int64_t modified, std::int64_t accessed,
+                                  std::uint32_t attributes) {
+    // One call sets both; zero creation and change times are left as they are.
+    FILE_BASIC_INFO info = {};
+    info.LastAccessTime.QuadPart = static_cast<LONGLONG>(platform::FileTimeFromUnix(accessed));
+    info.LastWriteTime.QuadPart = static_cast<LONGLONG>(platform::FileTimeFromUnix(modified));
+    info.FileAttributes = attributes != 0 ? attributes : platform::kAttributeNormal;
+    return SetFileInformationByHandle(ToHandle(handle.get()), FileBasicInfo, &info, sizeof info) !=
+           0;
 }
 
 void CFile::Flush() {
