@@ -77,16 +77,14 @@ bool CZipEntryLane::Open(const std::string& archivePath, const std::string& pass
     return reader.SetArchivePassword(password.c_str());
 }
 
-void CZipEntryLane::BeginExtract(std::uint16_t entryIndex, const std::string& target_,
+void CZipEntryLane::BeginExtract(std::uint16_t entryIndex, const std::string& target,
                                  std::uint32_t blockBytes, CZipLaneObserver& observer) {
-    target = target_;
     fileSink.SetTarget(target);
     Begin(entryIndex, fileSink, blockBytes, observer);
 }
 
 void CZipEntryLane::BeginCheck(std::uint16_t entryIndex, std::uint32_t blockBytes,
                                CZipLaneObserver& observer) {
-    target.clear();
     fileSink.SetTarget({});
     Begin(entryIndex, checkSink, blockBytes, observer);
 }

@@ -86,7 +86,6 @@ private:
     CZipCheckSink checkSink;
     CZipEntryPump pump;
     CZipLaneObserver* owner = nullptr;
-    std::string target;
     int index = -1;
     bool fed = false;  // the open entry has had an input block
 };
