@@ -13,6 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "platform/posix/AttributeMode.h"
 #include "platform/posix/NativePath.h"
 
 namespace platform {
@@ -44,12 +45,7 @@ bool WriteAttributes(const std::string& path, std::uint32_t attributes) {
     std::string native = NativePath(path);
     struct stat info;
     if (::stat(native.c_str(), &info) != 0) return false;
-    mode_t mode = info.st_mode & 07777;
-    if (attributes & kAttributeReadOnly)
-        mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
-    else
-        mode |= S_IWUSR;
-    return ::chmod(native.c_str(), mode) == 0;
+    return ::chmod(native.c_str(), ModeWithAttributes(info.st_mode & 07777, attributes)) == 0;
 }
 
 bool MakeFolder(const std::string& path) { return ::mkdir(NativePath(path).c_str(), 0755) == 0; }

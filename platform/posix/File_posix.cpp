@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/File.h"
-#include "platform/FileSystem.h"
+#include "platform/posix/AttributeMode.h"
 #include "platform/posix/NativePath.h"
 
 bool platform::FileHandleTraits::Close(Handle value) noexcept {
@@ -77,15 +77,11 @@ bool CFile::SetTimesAndAttributes(std::int64_t modified, std::int64_t accessed,
     times[0].tv_sec = static_cast<time_t>(accessed);
     times[1].tv_sec = static_cast<time_t>(modified);
     if (::futimens(descriptor, times) != 0) return false;
-    // Only the owner's write permission stands for an attribute (read-only), as by path.
     struct stat info;
     if (::fstat(descriptor, &info) != 0) return false;
-    mode_t mode = info.st_mode & 07777;
-    if (attributes & platform::kAttributeReadOnly)
-        mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
-    else
-        mode |= S_IWUSR;
-    return mode == (info.st_mode & 07777) || ::fchmod(descriptor, mode) == 0;
+    const mode_t permissions = info.st_mode & 07777;
+    const mode_t mode = platform::ModeWithAttributes(permissions, attributes);
+    return mode == permissions || ::fchmod(descriptor, mode) == 0;
 }
 
 void CFile::Flush() {
