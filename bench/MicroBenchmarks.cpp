@@ -16,6 +16,7 @@
 #include "platform/File.h"
 #include "xml/XmlReader.h"
 #include "zip/ZipArchive.h"
+#include "zip/ZipCrc32.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipFormat.h"
 #include "zip/ZipScheduler.h"
@@ -41,6 +42,23 @@ void BM_Decrypt(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Decrypt)->Arg(12)->Arg(4096)->Arg(65536);
+
+// The CRC of every written block: folded where the processor can, against zlib's table walk.
+template <bool kFolded>
+void BM_Crc32(benchmark::State& state) {
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(state.range(0)));
+    std::mt19937 random(7);
+    for (unsigned char& c : buffer) c = static_cast<unsigned char>(random());
+    std::uint32_t crc = 0;
+    for (auto _ : state) {
+        crc = kFolded ? ZipCrc32(crc, buffer.data(), buffer.size())
+                      : ZipCrc32Table(crc, buffer.data(), buffer.size());
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK_TEMPLATE(BM_Crc32, true)->Arg(4096)->Arg(65536);
+BENCHMARK_TEMPLATE(BM_Crc32, false)->Arg(4096)->Arg(65536);
 
 // Two independent streams in one loop, as the read-ahead helper runs the current and the next
 // entry; bytes of both streams count.

@@ -8,6 +8,7 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "zip/ZipArchive.h"
+#include "zip/ZipCrc32.h"
 #include "zip/ZipEntrySink.h"
 #include "zip/ZipFormat.h"
 
@@ -150,7 +151,7 @@ std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
             if (stream.avail_in == 0) ThrowArchiveError(CZipException::badZipFile);
             std::uint32_t count = std::min(stream.avail_out, stream.avail_in);
             std::memcpy(stream.next_out, stream.next_in, count);
-            info.crc = static_cast<std::uint32_t>(::crc32(info.crc, stream.next_out, count));
+            info.crc = ZipCrc32(info.crc, stream.next_out, count);
             stream.next_in += count;
             stream.avail_in -= count;
             stream.next_out += count;
@@ -164,7 +165,7 @@ std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
             const uInt inputBefore = stream.avail_in;
             const int result = inflate(&stream, Z_SYNC_FLUSH);
             const std::uint32_t count = static_cast<std::uint32_t>(stream.total_out - totalBefore);
-            info.crc = static_cast<std::uint32_t>(::crc32(info.crc, outputBefore, count));
+            info.crc = ZipCrc32(info.crc, outputBefore, count);
             info.uncompressedLeft -= count;
             produced += count;
             if (result == Z_STREAM_END) return produced;

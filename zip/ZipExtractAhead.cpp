@@ -37,16 +37,25 @@ CZipExtractAhead::~CZipExtractAhead() {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
     }
-    changed.notify_all();
+    workToDo.notify_all();
     for (std::thread& worker : workers)
         if (worker.joinable()) worker.join();
     DeleteUnclaimed();
 }
 
-int CZipExtractAhead::TakeNext() {
+void CZipExtractAhead::SkipTaken() {
     // An entry leaves the free state for good, so the scan never looks at it again.
     while (takeFrom < takeOrder.size() && entries[takeOrder[takeFrom]].state != State::free)
         ++takeFrom;
+}
+
+bool CZipExtractAhead::AnyFree() {
+    SkipTaken();
+    return takeFrom < takeOrder.size();
+}
+
+int CZipExtractAhead::TakeNext() {
+    SkipTaken();
     for (std::size_t i = takeFrom; i < takeOrder.size(); ++i) {
         const std::uint16_t index = takeOrder[i];
         if (index >= cursor && entries[index].state == State::free) {
@@ -67,7 +76,7 @@ void CZipExtractAhead::Work(unsigned worker) {
         for (int& owner : laneOwner)
             if (owner == static_cast<int>(worker)) owner = -1;
         --liveWorkers;
-        changed.notify_all();
+        progress.notify_all();
         return;
     }
     OwnedLanes mine;
@@ -111,7 +120,7 @@ bool CZipExtractAhead::HandOverLane(const OwnedLanes& mine) {
     if (busy < 2) return false;
     laneOwner[longest - lanes] = static_cast<int>(waiting - waitsForWork);
     *waiting = false;  // one lane per wait
-    changed.notify_all();
+    workToDo.notify_all();
     return true;
 }
 
@@ -133,7 +142,7 @@ bool CZipExtractAhead::FillLanes(unsigned worker, OwnedLanes& mine) {
             }
             if (busy > 0) break;
             waitsForWork[worker] = true;
-            changed.wait(lock);
+            workToDo.wait(lock);
             waitsForWork[worker] = false;
         }
     }
@@ -206,7 +215,7 @@ bool CZipExtractAhead::Written(std::uint16_t index, std::uint32_t n) {
     entry.writtenBytes += n;
     if (callerWaitsFor == index &&
         entry.writtenBytes - callerReported >= kWakeBlocks * plan.blockBytes)
-        changed.notify_all();
+        progress.notify_all();
     return !stopping && !entry.abort;
 }
 
@@ -215,14 +224,14 @@ void CZipExtractAhead::Finish(std::uint16_t index, bool extracted, bool fileCrea
     entries[index].fileCreated = fileCreated;
     entries[index].state = State::done;
     entries[index].extracted = extracted;
-    if (callerWaitsFor == index) changed.notify_all();
+    if (callerWaitsFor == index) progress.notify_all();
 }
 
 bool CZipExtractAhead::Request(std::uint16_t index) {
     std::lock_guard<std::mutex> lock(mutex);
     cursor = index;
     // A waiting worker may take entries from the new cursor on.
-    if (WaitingWorker() != nullptr) changed.notify_all();
+    if (WaitingWorker() != nullptr && AnyFree()) workToDo.notify_all();
     if (index >= entries.size()) return false;
     Entry& entry = entries[index];
     // A free entry the workers may take is theirs while any is left: the caller waits for it.
@@ -268,7 +277,7 @@ CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
             callerReported = reportedBytes;
             if (goOn) continue;
             entry.abort = true;
-            changed.wait(lock, [&entry] { return entry.state == State::done; });
+            progress.wait(lock, [&entry] { return entry.state == State::done; });
             callerWaitsFor = -1;
             const bool whole = reportedBytes == plan.sizes[index];
             // Stopped at the last block of an entry that failed its checks: the caller meets
@@ -281,7 +290,7 @@ CZipExtractAhead::Outcome CZipExtractAhead::Replay(std::uint16_t index,
             callerWaitsFor = -1;
             return entry.extracted ? Outcome::extracted : Outcome::failed;
         }
-        changed.wait(lock);
+        progress.wait(lock);
     }
 }
 

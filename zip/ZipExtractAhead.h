@@ -118,6 +118,9 @@ private:
     // Under the mutex: the largest free entry at or after the cursor that the workers may take,
     // marked reserved; -1 when none.
     int TakeNext();
+    // Under the mutex: whether any entry is left for the workers to take.
+    bool AnyFree();
+    void SkipTaken();
     // Begins entry index in lane, to its file or only checked as the plan says.
     void BeginLane(CZipEntryLane& lane, std::uint16_t index);
     // Called by a worker after every block; false asks it to stop the entry.
@@ -127,7 +130,12 @@ private:
 
     const Plan plan;
     std::mutex mutex;
-    std::condition_variable changed;
+    // Workers wait for entries to take, a lane handed to them or the stop; the caller waits for
+    // the progress of the entry it replays. Apart, neither wakes the other for nothing: a waiting
+    // worker was woken for every four blocks the caller was told of, and both workers for every
+    // entry the caller asked for after the last was taken.
+    std::condition_variable workToDo;
+    std::condition_variable progress;
     std::vector<Entry> entries;
     // The entries the workers may take, largest first (ties in entry order); the ones before
     // takeFrom are taken or the caller's.

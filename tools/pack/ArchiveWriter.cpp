@@ -14,6 +14,7 @@
 #include "tools/common/LittleEndian.h"
 #include "tools/common/ToolException.h"
 #include "tools/pack/ZipEncryptor.h"
+#include "zip/ZipCrc32.h"
 #include "zip/ZipFormat.h"
 
 namespace sfxpack {
@@ -169,7 +170,7 @@ void ArchiveWriter::CopyChecked(CFile& source, const SourceEntry& entry,
         if (readBytes == 0) break;
         copiedBytes += readBytes;
         if (copiedBytes > record.uncompressedBytes) ThrowChanged(entry);
-        crc = static_cast<std::uint32_t>(crc32(crc, inBuffer.data(), readBytes));
+        crc = ZipCrc32(crc, inBuffer.data(), readBytes);
         if (encryptor) encryptor->Encrypt(inBuffer.data(), readBytes);
         output.Write(inBuffer.data(), readBytes);
     }
@@ -240,7 +241,7 @@ std::uint64_t ArchiveWriter::DeflateInto(CFile& source, const SourceEntry& entry
             source.Read(inBuffer.data(), static_cast<std::uint32_t>(inBuffer.size()));
         inBytes += readBytes;
         if (inBytes > entry.sizeBytes) ThrowChanged(entry);
-        crc = static_cast<std::uint32_t>(crc32(crc, inBuffer.data(), readBytes));
+        crc = ZipCrc32(crc, inBuffer.data(), readBytes);
         flush = readBytes == 0 ? Z_FINISH : Z_NO_FLUSH;
         stream.next_in = inBuffer.data();
         stream.avail_in = readBytes;

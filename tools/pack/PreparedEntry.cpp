@@ -11,6 +11,7 @@
 #include "platform/File.h"
 #include "tools/common/ToolException.h"
 #include "tools/pack/ZipEncryptor.h"
+#include "zip/ZipCrc32.h"
 #include "zip/ZipFormat.h"
 
 namespace sfxpack {
@@ -50,7 +51,7 @@ void ExpectEnd(CFile& source, const SourceEntry& entry) {
 }
 
 std::uint32_t CrcOf(const unsigned char* bytes, std::size_t byteCount, std::uint32_t crc) {
-    return static_cast<std::uint32_t>(crc32_z(crc, bytes, static_cast<z_size_t>(byteCount)));
+    return ZipCrc32(crc, bytes, byteCount);
 }
 
 std::uint32_t CrcPass(const SourceEntry& entry, std::vector<unsigned char>& scratch) {
