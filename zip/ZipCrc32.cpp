@@ -1,4 +1,5 @@
-// CRC-32 by folding 64-byte stretches with carry-less multiplication, finished by zlib's table walk.
+// CRC-32 by folding 64-byte stretches with carry-less multiplication, finished by zlib's table
+// walk.
 #include "zip/ZipCrc32.h"
 
 #include <zlib.h>
@@ -69,10 +70,10 @@ __attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i value, __m128
 __attribute__((target("pclmul,sse2"))) std::uint32_t FoldedCrc(std::uint32_t crc,
                                                                const unsigned char* data,
                                                                std::size_t bytes) {
-    const __m128i by512 = _mm_set_epi64x(static_cast<long long>(kFold512.high),
-                                         static_cast<long long>(kFold512.low));
-    const __m128i by128 = _mm_set_epi64x(static_cast<long long>(kFold128.high),
-                                         static_cast<long long>(kFold128.low));
+    const __m128i by512 =
+        _mm_set_epi64x(static_cast<long long>(kFold512.high), static_cast<long long>(kFold512.low));
+    const __m128i by128 =
+        _mm_set_epi64x(static_cast<long long>(kFold128.high), static_cast<long long>(kFold128.low));
     const auto load = [](const unsigned char* at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     };

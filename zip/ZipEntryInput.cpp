@@ -10,6 +10,7 @@ void CZipFileInput::Open(const CZipOpenedEntry& entry) {
     crypto = entry.crypto;
     bytesLeft = entry.data.bytes;
     rawBytes = 0;
+    blockBytes = entry.blockBytes;
     buffer.Allocate(entry.blockBytes);
 }
 
@@ -21,10 +22,15 @@ std::uint32_t CZipFileInput::Next(char*& block) {
 }
 
 std::uint32_t CZipFileInput::ReadRaw() {
-    rawBytes = std::min(buffer.GetSize(), bytesLeft);
-    storage->Read(buffer.GetBuffer(), rawBytes, false);
-    bytesLeft -= rawBytes;
+    rawBytes = ReadRawInto(buffer.GetBuffer());
     return rawBytes;
+}
+
+std::uint32_t CZipFileInput::ReadRawInto(char* block) {
+    const std::uint32_t count = std::min(blockBytes, bytesLeft);
+    storage->Read(block, count, false);
+    bytesLeft -= count;
+    return count;
 }
 
 void CZipFileInput::Decrypt() {

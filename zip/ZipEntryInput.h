@@ -52,9 +52,12 @@ public:
 protected:
     // Reads the next block as the file holds it (still encrypted) and returns its size.
     std::uint32_t ReadRaw();
+    // The same into a block of the caller's, of the entry's block size.
+    std::uint32_t ReadRawInto(char* block);
     // Decrypts the block read last.
     void Decrypt();
     char* Block() { return buffer.GetBuffer(); }
+    std::uint32_t BlockBytes() const { return blockBytes; }
     std::uint32_t RawBytes() const { return rawBytes; }
     // What is left of the entry's data in the archive after the blocks read so far.
     std::uint32_t BytesLeft() const { return bytesLeft; }
@@ -66,4 +69,5 @@ private:
     CZipAutoBuffer buffer;
     std::uint32_t bytesLeft = 0;
     std::uint32_t rawBytes = 0;
+    std::uint32_t blockBytes = 0;
 };

@@ -1,19 +1,26 @@
-// A lane of the extract-ahead workers: one entry pumped block by block, its input fed by the
-// worker.
+// A lane of the extract-ahead workers: one entry pumped block by block from a ring of input blocks
+// that the workers read and decrypt ahead.
 #include "zip/ZipEntryLane.h"
 
 #include <algorithm>
 
-void CZipEntryLane::FedInput::Open(const CZipOpenedEntry& entry) {
+void CZipEntryLane::RingInput::Open(const CZipOpenedEntry& entry) {
     CZipFileInput::Open(entry);
-    fedBytes = 0;
+    for (CZipAutoBuffer& block : blocks) block.Allocate(entry.blockBytes);
+    first = ready = pending = drainable = handed = 0;
 }
 
-std::uint32_t CZipEntryLane::FedInput::Next(char*& block) {
-    const std::uint32_t count = fedBytes;
-    fedBytes = 0;
-    block = Block();
-    return count;
+std::uint32_t CZipEntryLane::RingInput::Next(char*& block) {
+    if (handed == drainable) return 0;
+    const unsigned slot = (first + handed++) % kRingBlocks;
+    block = blocks[slot].GetBuffer();
+    return blockBytes[slot];
+}
+
+void CZipEntryLane::RingInput::ReleaseDrained() {
+    first = (first + handed) % kRingBlocks;
+    ready -= handed;
+    drainable = handed = 0;
 }
 
 namespace {
@@ -35,32 +42,38 @@ void DecodeCommon(unsigned chains, CZipCrypto* const* keys, char* const* blocks,
 
 }  // namespace
 
-void CZipEntryLane::FedInput::DecryptTogether(FedInput* const* inputs, unsigned count) {
+void CZipEntryLane::RingInput::DecryptTogether(RingInput* const* inputs, unsigned count) {
     // Encrypted blocks shortest first, so that every stretch runs as many chains as still have
     // bytes there: a short last block of one entry leaves the others sharing the loop.
-    FedInput* chain[kMaxTogether];
+    struct Chain {
+        CZipCrypto* keys;
+        char* block;
+        std::uint32_t bytes;
+    };
+    Chain chain[kMaxTogether];
     unsigned chains = 0;
     for (unsigned i = 0; i < count; ++i) {
-        FedInput& input = *inputs[i];
-        input.fedBytes = input.RawBytes();
-        if (input.Keys() != nullptr) chain[chains++] = &input;
+        RingInput& input = *inputs[i];
+        if (input.Keys() == nullptr) continue;
+        chain[chains++] = {input.Keys(), input.blocks[input.pending].GetBuffer(),
+                           input.blockBytes[input.pending]};
     }
     for (unsigned i = 1; i < chains; ++i)
-        for (unsigned j = i; j > 0 && chain[j]->RawBytes() < chain[j - 1]->RawBytes(); --j)
+        for (unsigned j = i; j > 0 && chain[j].bytes < chain[j - 1].bytes; --j)
             std::swap(chain[j], chain[j - 1]);
     std::uint32_t done = 0;
     for (unsigned first = 0; first < chains; ++first) {
-        const std::uint32_t until = chain[first]->RawBytes();
+        const std::uint32_t until = chain[first].bytes;
         if (until == done) continue;
         const unsigned together = chains - first;
         if (together == 1) {
-            chain[first]->Keys()->Decode(chain[first]->Block() + done, until - done);
+            chain[first].keys->Decode(chain[first].block + done, until - done);
         } else {
             CZipCrypto* keys[kMaxTogether];
             char* blocks[kMaxTogether];
             for (unsigned n = 0; n < together; ++n) {
-                keys[n] = chain[first + n]->Keys();
-                blocks[n] = chain[first + n]->Block() + done;
+                keys[n] = chain[first + n].keys;
+                blocks[n] = chain[first + n].block + done;
             }
             DecodeCommon<kMaxTogether>(together, keys, blocks, until - done);
         }
@@ -93,24 +106,16 @@ void CZipEntryLane::Begin(std::uint16_t entryIndex, CZipEntrySink& sink, std::ui
                           CZipLaneObserver& observer) {
     index = entryIndex;
     owner = &observer;
-    fed = false;
     if (!pump.Begin(reader, entryIndex, sink, blockBytes, *this))
         reader.ThrowArchiveError(CZipException::badZipFile);
 }
 
 void CZipEntryLane::DecryptTogether(CZipEntryLane* const* lanes, unsigned count) {
-    FedInput* inputs[kMaxTogether];
+    RingInput* inputs[kMaxTogether];
     for (unsigned i = 0; i < count; ++i) inputs[i] = &lanes[i]->input;
-    FedInput::DecryptTogether(inputs, count);
+    RingInput::DecryptTogether(inputs, count);
 }
 
-bool CZipEntryLane::End() {
-    const bool extracted = pump.End() == 1;
-    index = -1;
-    return extracted;
-}
+bool CZipEntryLane::End() { return pump.End() == 1; }
 
-void CZipEntryLane::Abandon() {
-    pump.Abandon();
-    index = -1;
-}
+void CZipEntryLane::Abandon() { pump.Abandon(); }

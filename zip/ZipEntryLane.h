@@ -1,6 +1,7 @@
-// One entry at a time on its way from the archive to its file (or only checked), fed one input
-// block at a time by its owner, so that a worker thread can carry several entries side by side and
-// decrypt their blocks together.
+// One entry at a time on its way from the archive to its file (or only checked), its input blocks
+// read and decrypted ahead into a small ring by whichever worker thread gets to it, and drained by
+// another (or the same) one: the decryption chain of an entry runs on while its blocks are
+// inflated and written.
 #pragma once
 
 #include <cstdint>
@@ -21,16 +22,21 @@ protected:
 };
 
 // A lane reads the archive through a reader of its own (its own file handle) and the entry pump,
-// with every check of in-order extraction; only the input blocks come from the lane's owner. Any
+// with every check of in-order extraction; only the input blocks come through the ring. Any
 // exception leaves the entry to Abandon.
+//
+// Two sides may work on a lane at once: the reading side (ReadInput, then DecryptTogether) and
+// the draining side (Drain). Everything else, and every call marked "under the owner's lock",
+// needs the lane to itself or the owner's lock: the ring's counts are the owner's to guard.
 class CZipEntryLane final : private CZipBlockObserver {
 public:
+    // Input blocks decrypted ahead of the drain, at most.
+    static constexpr unsigned kRingBlocks = 4;
+
     CZipEntryLane() { reader.SetEntryInput(&input); }
 
     // Opens the archive again for this lane; false when that fails.
     bool Open(const std::string& archivePath, const std::string& password);
-    bool IsBusy() const { return index >= 0; }
-    std::uint16_t Index() const { return static_cast<std::uint16_t>(index); }
 
     // Opens entry entryIndex and creates its file at target after making the folders on its way.
     // Throws as extraction would.
@@ -38,24 +44,32 @@ public:
                       CZipLaneObserver& observer);
     // Opens entry entryIndex to read and check it, writing nothing.
     void BeginCheck(std::uint16_t entryIndex, std::uint32_t blockBytes, CZipLaneObserver& observer);
-    // Whether the entry's data goes on and its next input block is wanted: after a drain that
-    // used up the last block, or before the first drain when the entry has data.
-    bool WantsInput() const { return reader.EntryInputWanted() || (!fed && input.Left() > 0); }
-    // The entry's data not read yet: the rest of its decryption chain.
+
+    // Under the owner's lock, while no block is being read: the entry's data not read yet (the
+    // rest of its decryption chain) and whether the ring has room for its next block.
     std::uint32_t InputLeft() const { return input.Left(); }
-    // Reads the next input block as the file holds it; DecryptTogether follows.
-    void ReadInput() {
-        input.ReadBlock();
-        fed = true;
-    }
-    // Decrypts the input blocks just read by count lanes, up to kMaxTogether chains in one loop:
+    bool MayReadAhead() const { return input.Left() > 0 && input.Ready() < kRingBlocks; }
+    // Under the owner's lock: blocks decrypted and not drained yet.
+    unsigned Ready() const { return input.Ready(); }
+
+    // The reading side: under the owner's lock ReserveBlock, then ReadInput reads the next input
+    // block into the ring as the file holds it, DecryptTogether decrypts it, and (under the lock)
+    // Publish hands it to the draining side.
+    void ReserveBlock() { input.ReserveBlock(); }
+    void ReadInput() { input.ReadAhead(); }
+    // Decrypts the blocks just read by count lanes, up to kMaxTogether chains in one loop:
     // independent chains side by side cost about one each up to that many.
     static constexpr unsigned kMaxTogether = 4;
     static void DecryptTogether(CZipEntryLane* const* lanes, unsigned count);
+    void Publish() { input.Publish(); }
 
-    // Drains the pump: End follows when the data has ended, ReadInput when it goes on, and
-    // Abandon when it was stopped.
+    // The draining side: under the owner's lock TakeReady, then Drain over the blocks ready then,
+    // then under the lock ReleaseDrained. End follows when the data has ended, Abandon when it was
+    // stopped.
+    void TakeReady() { input.TakeReady(); }
     CZipEntryPump::Drained Drain() { return pump.Drain(); }
+    void ReleaseDrained() { input.ReleaseDrained(); }
+
     // Closes the entry with its checks, time and attributes: true when extracted whole.
     bool End();
     // Closes an entry that failed or was stopped, without checks.
@@ -63,29 +77,42 @@ public:
     bool FileCreated() const { return fileSink.Created(); }
 
 private:
-    // The owner's blocks: read and decrypted by the owner, handed to the reader once each.
-    class FedInput final : public CZipFileInput {
+    // The ring: blocks read and decrypted ahead, handed to the reader once each in file order.
+    class RingInput final : public CZipFileInput {
     public:
         void Open(const CZipOpenedEntry& entry) override;
         std::uint32_t Next(char*& block) override;
-        void ReadBlock() { ReadRaw(); }
         std::uint32_t Left() const { return BytesLeft(); }
-        static void DecryptTogether(FedInput* const* inputs, unsigned count);
+        unsigned Ready() const { return ready; }
+        void ReserveBlock() { pending = (first + ready) % kRingBlocks; }
+        void ReadAhead() { blockBytes[pending] = ReadRawInto(blocks[pending].GetBuffer()); }
+        void Publish() { ++ready; }
+        void TakeReady() {
+            drainable = ready;
+            handed = 0;
+        }
+        void ReleaseDrained();
+        static void DecryptTogether(RingInput* const* inputs, unsigned count);
 
     private:
-        std::uint32_t fedBytes = 0;
+        CZipAutoBuffer blocks[kRingBlocks];
+        std::uint32_t blockBytes[kRingBlocks] = {};
+        unsigned first = 0;      // the oldest ready block
+        unsigned ready = 0;      // decrypted, not drained
+        unsigned pending = 0;    // the block being read and decrypted
+        unsigned drainable = 0;  // ready when the drain began
+        unsigned handed = 0;     // of those, given to the reader
     };
 
     void Begin(std::uint16_t entryIndex, CZipEntrySink& sink, std::uint32_t blockBytes,
                CZipLaneObserver& observer);
-    bool Written(std::uint32_t n) override { return owner->Written(Index(), n); }
+    bool Written(std::uint32_t n) override { return owner->Written(index, n); }
 
     CZipArchive reader;
-    FedInput input;
+    RingInput input;
     CZipFileSink fileSink;
     CZipCheckSink checkSink;
     CZipEntryPump pump;
     CZipLaneObserver* owner = nullptr;
-    int index = -1;
-    bool fed = false;  // the open entry has had an input block
+    std::uint16_t index = 0;
 };

@@ -18,8 +18,6 @@ CZipExtractAhead::CZipExtractAhead(Plan plan_, std::uint16_t firstRequest)
     std::stable_sort(takeOrder.begin(), takeOrder.end(), [this](std::uint16_t a, std::uint16_t b) {
         return plan.dataBytes[a] > plan.dataBytes[b];
     });
-    for (unsigned lane = 0; lane < kLaneCount; ++lane)
-        laneOwner[lane] = static_cast<int>(lane / kLanesPerWorker);
     std::lock_guard<std::mutex> lock(mutex);
     for (unsigned w = 0; w < kWorkerCount; ++w) {
         std::thread& worker = workers[w];
@@ -40,6 +38,13 @@ CZipExtractAhead::~CZipExtractAhead() {
     workToDo.notify_all();
     for (std::thread& worker : workers)
         if (worker.joinable()) worker.join();
+    // Entries the workers were carrying when they stopped.
+    for (unsigned lane = 0; lane < kLaneCount; ++lane) {
+        const int index = laneStates[lane].entry;
+        if (index < 0) continue;
+        lanes[lane].Abandon();
+        Finish(static_cast<std::uint16_t>(index), false, lanes[lane].FileCreated());
+    }
     DeleteUnclaimed();
 }
 
@@ -70,92 +75,198 @@ void CZipExtractAhead::Work(unsigned worker) {
     bool opened = true;
     for (unsigned lane = worker * kLanesPerWorker; lane < (worker + 1) * kLanesPerWorker; ++lane)
         opened = opened && lanes[lane].Open(plan.archivePath, plan.password);
+    std::unique_lock<std::mutex> lock(mutex);
     if (!opened) {
         // This worker takes nothing; a caller waiting for an entry nobody else takes does it.
-        std::lock_guard<std::mutex> lock(mutex);
-        for (int& owner : laneOwner)
-            if (owner == static_cast<int>(worker)) owner = -1;
         --liveWorkers;
         progress.notify_all();
         return;
     }
-    OwnedLanes mine;
-    while (FillLanes(worker, mine)) {
-        FeedLanes(mine);
-        for (unsigned i = 0; i < mine.count; ++i)
-            if (mine.lane[i]->IsBusy()) AdvanceLane(*mine.lane[i]);
+    for (unsigned lane = worker * kLanesPerWorker; lane < (worker + 1) * kLanesPerWorker; ++lane)
+        laneStates[lane].usable = true;
+    WakeWorkers();
+    while (!stopping) {
+        // A read of fewer chains than run together at the rate of one waits while there is
+        // draining to do: on packages of small entries it decrypted one or two at a time.
+        if (BeginStep(lock) || ReadStep(lock, true) || DrainStep(lock) || ReadStep(lock, false))
+            continue;
+        ++waitingWorkers;
+        workToDo.wait(lock);
+        --waitingWorkers;
     }
-    {
-        // A lane may have been handed over while this worker was waiting.
-        std::lock_guard<std::mutex> lock(mutex);
-        mine = LanesOf(worker);
-    }
-    for (unsigned i = 0; i < mine.count; ++i)
-        if (mine.lane[i]->IsBusy()) FailLane(*mine.lane[i]);
 }
 
-CZipExtractAhead::OwnedLanes CZipExtractAhead::LanesOf(unsigned worker) {
-    OwnedLanes mine;
-    for (unsigned lane = 0; lane < kLaneCount; ++lane)
-        if (laneOwner[lane] == static_cast<int>(worker)) mine.lane[mine.count++] = &lanes[lane];
-    return mine;
+void CZipExtractAhead::WakeWorkers() {
+    if (waitingWorkers > 0) workToDo.notify_all();
 }
 
-bool* CZipExtractAhead::WaitingWorker() {
-    bool* const waiting = std::find(std::begin(waitsForWork), std::end(waitsForWork), true);
-    return waiting == std::end(waitsForWork) ? nullptr : waiting;
-}
-
-bool CZipExtractAhead::HandOverLane(const OwnedLanes& mine) {
-    bool* const waiting = WaitingWorker();
-    if (waiting == nullptr) return false;
-    CZipEntryLane* longest = nullptr;
-    unsigned busy = 0;
-    for (unsigned i = 0; i < mine.count; ++i) {
-        CZipEntryLane* lane = mine.lane[i];
-        if (!lane->IsBusy()) continue;
-        ++busy;
-        if (longest == nullptr || lane->InputLeft() > longest->InputLeft()) longest = lane;
+bool CZipExtractAhead::BeginStep(std::unique_lock<std::mutex>& lock) {
+    // Every idle lane at once, so that their first blocks are read and decrypted together.
+    unsigned begun[kLaneCount];
+    unsigned count = 0;
+    for (unsigned lane = 0; lane < kLaneCount; ++lane) {
+        LaneState& state = laneStates[lane];
+        if (!state.usable || state.entry >= 0) continue;
+        const int taken = TakeNext();
+        if (taken < 0) break;
+        entries[static_cast<std::size_t>(taken)].state = State::running;
+        state.entry = taken;
+        state.use = LaneUse::alone;
+        begun[count++] = lane;
     }
-    if (busy < 2) return false;
-    laneOwner[longest - lanes] = static_cast<int>(waiting - waitsForWork);
-    *waiting = false;  // one lane per wait
-    workToDo.notify_all();
-    return true;
-}
-
-bool CZipExtractAhead::FillLanes(unsigned worker, OwnedLanes& mine) {
-    int taken[kLaneCount];
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            if (stopping) return false;
-            mine = LanesOf(worker);
-            if (HandOverLane(mine)) mine = LanesOf(worker);
-            unsigned busy = 0;
-            for (unsigned i = 0; i < mine.count; ++i) busy += mine.lane[i]->IsBusy() ? 1 : 0;
-            for (unsigned i = 0; i < mine.count; ++i) {
-                taken[i] = mine.lane[i]->IsBusy() || busy >= kLanesPerWorker ? -1 : TakeNext();
-                if (taken[i] < 0) continue;
-                entries[static_cast<std::size_t>(taken[i])].state = State::running;
-                ++busy;
-            }
-            if (busy > 0) break;
-            waitsForWork[worker] = true;
-            workToDo.wait(lock);
-            waitsForWork[worker] = false;
-        }
-    }
-    for (unsigned i = 0; i < mine.count; ++i) {
-        if (taken[i] < 0) continue;
-        const std::uint16_t index = static_cast<std::uint16_t>(taken[i]);
+    if (count == 0) return false;
+    lock.unlock();
+    bool failed[kLaneCount] = {};
+    for (unsigned i = 0; i < count; ++i) {
         try {
-            BeginLane(*mine.lane[i], index);
+            BeginLane(lanes[begun[i]], static_cast<std::uint16_t>(laneStates[begun[i]].entry));
         } catch (...) {
-            FailLane(*mine.lane[i]);
+            failed[i] = true;
         }
     }
+    lock.lock();
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned lane = begun[i];
+        LaneState& state = laneStates[lane];
+        if (failed[i]) {
+            EndLane(lane, false, lock);
+            continue;
+        }
+        state.readFailed = false;
+        state.drainFirst = lanes[lane].InputLeft() == 0;
+        state.use = LaneUse::none;
+    }
+    WakeWorkers();
     return true;
+}
+
+bool CZipExtractAhead::ReadStep(std::unique_lock<std::mutex>& lock, bool onlyFull) {
+    unsigned candidates[kLaneCount];
+    unsigned candidateCount = 0;
+    for (unsigned lane = 0; lane < kLaneCount; ++lane) {
+        const LaneState& state = laneStates[lane];
+        if (state.entry >= 0 && state.use != LaneUse::alone && !state.reading &&
+            !state.readFailed && lanes[lane].MayReadAhead())
+            candidates[candidateCount++] = lane;
+    }
+    if (candidateCount == 0 || (onlyFull && candidateCount < CZipEntryLane::kMaxTogether))
+        return false;
+    // The lanes with the longest chains left first: they set the floor.
+    std::stable_sort(candidates, candidates + candidateCount, [this](unsigned a, unsigned b) {
+        return lanes[a].InputLeft() > lanes[b].InputLeft();
+    });
+    const unsigned count = std::min(candidateCount, CZipEntryLane::kMaxTogether);
+    const unsigned* const chosen = candidates;
+    for (unsigned i = 0; i < count; ++i) {
+        laneStates[chosen[i]].reading = true;
+        lanes[chosen[i]].ReserveBlock();
+    }
+    lock.unlock();
+    CZipEntryLane* read[CZipEntryLane::kMaxTogether];
+    bool failed[CZipEntryLane::kMaxTogether] = {};
+    unsigned readCount = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            lanes[chosen[i]].ReadInput();
+            read[readCount++] = &lanes[chosen[i]];
+        } catch (...) {
+            failed[i] = true;
+        }
+    }
+    CZipEntryLane::DecryptTogether(read, readCount);
+    lock.lock();
+    for (unsigned i = 0; i < count; ++i) {
+        LaneState& state = laneStates[chosen[i]];
+        state.reading = false;
+        if (failed[i])
+            state.readFailed = true;
+        else
+            lanes[chosen[i]].Publish();
+    }
+    WakeWorkers();
+    return true;
+}
+
+bool CZipExtractAhead::DrainStep(std::unique_lock<std::mutex>& lock) {
+    int best = -1;
+    for (unsigned lane = 0; lane < kLaneCount; ++lane) {
+        const LaneState& state = laneStates[lane];
+        if (state.entry < 0 || state.use != LaneUse::none) continue;
+        if (state.readFailed || state.drainFirst) {
+            best = static_cast<int>(lane);
+            break;
+        }
+        if (lanes[lane].Ready() > 0 &&
+            (best < 0 || lanes[lane].Ready() > lanes[static_cast<unsigned>(best)].Ready()))
+            best = static_cast<int>(lane);
+    }
+    if (best < 0) return false;
+    const auto lane = static_cast<unsigned>(best);
+    LaneState& state = laneStates[lane];
+    // A block that could not be read: the caller meets the failure again, in order.
+    if (state.readFailed) {
+        EndLane(lane, false, lock);
+        return true;
+    }
+    state.drainFirst = false;
+    state.use = LaneUse::draining;
+    CZipEntryLane& carrier = lanes[lane];
+    carrier.TakeReady();
+    lock.unlock();
+    bool failed = false;
+    CZipEntryPump::Drained drained = CZipEntryPump::Drained::wantsInput;
+    try {
+        drained = carrier.Drain();
+    } catch (...) {
+        // Met again by the caller, in order, when it extracts this entry itself.
+        failed = true;
+    }
+    lock.lock();
+    carrier.ReleaseDrained();
+    if (failed || drained == CZipEntryPump::Drained::stopped) {
+        EndLane(lane, false, lock);
+    } else if (drained == CZipEntryPump::Drained::ended) {
+        EndLane(lane, true, lock);
+    } else if (!state.reading && carrier.Ready() == 0 && carrier.InputLeft() == 0) {
+        // Input wanted past the entry's data: the data lied.
+        EndLane(lane, false, lock);
+    } else {
+        state.use = LaneUse::none;
+        WakeWorkers();
+    }
+    return true;
+}
+
+void CZipExtractAhead::EndLane(unsigned lane, bool ended, std::unique_lock<std::mutex>& lock) {
+    LaneState& state = laneStates[lane];
+    state.use = LaneUse::alone;
+    // A block of it may still be read when its data ended early.
+    while (state.reading) {
+        ++waitingWorkers;
+        workToDo.wait(lock);
+        --waitingWorkers;
+    }
+    const auto index = static_cast<std::uint16_t>(state.entry);
+    lock.unlock();
+    CZipEntryLane& carrier = lanes[lane];
+    bool extracted = false;
+    bool closed = false;
+    if (ended) {
+        try {
+            extracted = carrier.End();
+            closed = true;
+        } catch (...) {
+            // Met again by the caller, in order.
+        }
+    }
+    if (!closed) carrier.Abandon();
+    Finish(index, extracted, carrier.FileCreated());
+    lock.lock();
+    state.entry = -1;
+    state.readFailed = false;
+    state.drainFirst = false;
+    state.use = LaneUse::none;
+    WakeWorkers();
 }
 
 void CZipExtractAhead::BeginLane(CZipEntryLane& lane, std::uint16_t index) {
@@ -163,50 +274,6 @@ void CZipExtractAhead::BeginLane(CZipEntryLane& lane, std::uint16_t index) {
         lane.BeginCheck(index, plan.blockBytes, *this);
     else
         lane.BeginExtract(index, plan.targets[index], plan.blockBytes, *this);
-}
-
-void CZipExtractAhead::FeedLanes(const OwnedLanes& mine) {
-    CZipEntryLane* fed[kLaneCount];
-    unsigned fedCount = 0;
-    for (unsigned i = 0; i < mine.count; ++i) {
-        CZipEntryLane& lane = *mine.lane[i];
-        if (!lane.IsBusy() || !lane.WantsInput()) continue;
-        try {
-            lane.ReadInput();
-            fed[fedCount++] = &lane;
-        } catch (...) {
-            FailLane(lane);
-        }
-    }
-    for (unsigned next = 0; next < fedCount; next += CZipEntryLane::kMaxTogether)
-        CZipEntryLane::DecryptTogether(fed + next,
-                                       std::min(fedCount - next, CZipEntryLane::kMaxTogether));
-}
-
-void CZipExtractAhead::AdvanceLane(CZipEntryLane& lane) {
-    const std::uint16_t index = lane.Index();
-    try {
-        switch (lane.Drain()) {
-            case CZipEntryPump::Drained::wantsInput:
-                return;
-            case CZipEntryPump::Drained::ended: {
-                const bool extracted = lane.End();
-                Finish(index, extracted, lane.FileCreated());
-                return;
-            }
-            case CZipEntryPump::Drained::stopped:
-                break;
-        }
-    } catch (...) {
-        // Met again by the caller, in order, when it extracts this entry itself.
-    }
-    FailLane(lane);
-}
-
-void CZipExtractAhead::FailLane(CZipEntryLane& lane) {
-    const std::uint16_t index = lane.Index();
-    lane.Abandon();
-    Finish(index, false, lane.FileCreated());
 }
 
 bool CZipExtractAhead::Written(std::uint16_t index, std::uint32_t n) {
@@ -231,7 +298,7 @@ bool CZipExtractAhead::Request(std::uint16_t index) {
     std::lock_guard<std::mutex> lock(mutex);
     cursor = index;
     // A waiting worker may take entries from the new cursor on.
-    if (WaitingWorker() != nullptr && AnyFree()) workToDo.notify_all();
+    if (AnyFree()) WakeWorkers();
     if (index >= entries.size()) return false;
     Entry& entry = entries[index];
     // A free entry the workers may take is theirs while any is left: the caller waits for it.

@@ -13,25 +13,29 @@
 
 class CZipActionCallback;
 
-// Each worker carries four entries at a time (four lanes, each with its own reader of the archive)
-// and decrypts their blocks in one loop: the decryption of one entry is a serial chain that
-// leaves the processor waiting, and one core carries four chains side by side at the rate of one
-// (sfx_microbench's BM_DecryptMany). Workers take the largest entry (by its data in the archive,
-// the length of its chain) not taken yet at or after the caller's latest request, so that the
-// longest chains, which set the floor, start first; the caller still replays entries in entry
-// order, waiting for one that is not done yet. A worker left with nothing to take is handed, by the
-// other at its next block, the busy lane with the longest chain still to run, so that chain runs
-// on a core of its own instead of between the other lanes' work while one core idles. Only entries
-// the plan marks (a target path that no other entry's path equals, contains or lies in) are taken,
-// so that writing them early or in another order changes nothing on disk.
+// The workers share kLaneCount lanes, each carrying one entry with a reader of its own (the
+// archive opened again). A worker does what is most urgent: it gives idle lanes the next entries;
+// else it reads and decrypts the next block of four lanes whose rings have room, the longest
+// chains left first, in one loop; else it drains the lane with the most blocks ready (inflates,
+// checks and writes them); else it reads fewer than four; else it waits. The decryption of one
+// entry is a serial chain that leaves the processor waiting, and one core carries four chains side
+// by side at the rate of one (sfx_microbench's BM_DecryptMany). With reading and draining apart, a
+// chain goes on while its blocks are inflated and written, on the other core when that one is
+// free: the longest chains no longer wait, block after block, for the inflating of the entries
+// beside them. Workers take the largest entry (by its data in the archive, the length of its
+// chain) not taken yet at or after the caller's latest request, so that the longest chains, which
+// set the floor, start first; the caller still replays entries in entry order, waiting for one that
+// is not done yet. Only entries the plan marks (a target path that no other entry's path equals,
+// contains or lies in) are taken, so that writing them early or in another order changes nothing on
+// disk.
 //
 // A worker's failure is not replayed: the caller extracts that entry again itself, so causes,
 // texts and the reader's state after a failure are those of in-order extraction. Whatever was
 // written ahead and never handed to the caller is deleted when the engine ends.
 //
-// Memory: kLaneCount lanes, each with one input block, one output block and inflate's state (about
-// 200 KB with 64 KiB blocks) whatever the entries' sizes, and the entry list its reader holds like
-// any reader (a few hundred bytes per entry).
+// Memory: kLaneCount lanes, each with a ring of four input blocks, one more input block, one output
+// block and inflate's state (about 450 KB with 64 KiB blocks) whatever the entries' sizes, and the
+// entry list its reader holds like any reader (a few hundred bytes per entry).
 class CZipExtractAhead final : private CZipLaneObserver {
 public:
     static constexpr unsigned kWorkerCount = 2;
@@ -93,28 +97,35 @@ private:
         bool fileCreated = false;  // the worker's extraction got as far as creating the file
         std::uint32_t writtenBytes = 0;
     };
-    // The lanes a worker carries in one round.
-    struct OwnedLanes {
-        CZipEntryLane* lane[kLaneCount];
-        unsigned count = 0;
+    // What the workers know of a lane, under the mutex.
+    enum class LaneUse {
+        none,      // free for any step
+        draining,  // a worker drains it; its next block may be read meanwhile
+        alone,     // a worker begins or ends its entry: nothing else touches it
+    };
+    struct LaneState {
+        bool usable = false;  // its reader opened
+        int entry = -1;       // the entry it carries; -1: idle
+        LaneUse use = LaneUse::none;
+        bool reading = false;     // a worker reads and decrypts its next block
+        bool readFailed = false;  // reading its next block failed
+        bool drainFirst = false;  // begun without data: drained once, without input
     };
 
     void Work(unsigned worker);
-    // Hands a lane to a worker that waits for work, gives idle lanes the next entries and begins
-    // them; waits while the worker has nothing to do. False when the engine stops.
-    bool FillLanes(unsigned worker, OwnedLanes& mine);
-    // Under the mutex: the lanes the worker owns now.
-    OwnedLanes LanesOf(unsigned worker);
-    // Under the mutex: when another worker waits with nothing to do and this one carries two
-    // entries or more, the one with the most data left changes hands (true).
-    bool HandOverLane(const OwnedLanes& mine);
-    // Under the mutex: the flag of a worker that waits for work, or nullptr.
-    bool* WaitingWorker();
-    // Reads and decrypts the next input block of every lane that wants one.
-    void FeedLanes(const OwnedLanes& mine);
-    // Writes what a lane's input gives and ends its entry when the data ends or fails.
-    void AdvanceLane(CZipEntryLane& lane);
-    void FailLane(CZipEntryLane& lane);
+    // Each step under the mutex (released while it works); false when it finds nothing to do.
+    // Gives an idle lane the next entry and begins it.
+    bool BeginStep(std::unique_lock<std::mutex>& lock);
+    // Reads and decrypts the next block of up to four lanes with room in their rings; when
+    // onlyFull, only when four can.
+    bool ReadStep(std::unique_lock<std::mutex>& lock, bool onlyFull);
+    // Drains the lane with the most blocks ready, and ends its entry when the data ends or fails.
+    bool DrainStep(std::unique_lock<std::mutex>& lock);
+    // Closes the lane's entry once no block of it is being read: with its checks when its data
+    // ended, else abandoned; the lane is idle again.
+    void EndLane(unsigned lane, bool ended, std::unique_lock<std::mutex>& lock);
+    // Under the mutex: wakes the workers that wait, when one does.
+    void WakeWorkers();
     // Under the mutex: the largest free entry at or after the cursor that the workers may take,
     // marked reserved; -1 when none.
     int TakeNext();
@@ -130,10 +141,10 @@ private:
 
     const Plan plan;
     std::mutex mutex;
-    // Workers wait for entries to take, a lane handed to them or the stop; the caller waits for
-    // the progress of the entry it replays. Apart, neither wakes the other for nothing: a waiting
-    // worker was woken for every four blocks the caller was told of, and both workers for every
-    // entry the caller asked for after the last was taken.
+    // Workers wait for a step to take (or for the reading of a lane they end) or the stop; the
+    // caller waits for the progress of the entry it replays. Apart, neither wakes the other for
+    // nothing: a waiting worker was woken for every four blocks the caller was told of, and both
+    // workers for every entry the caller asked for after the last was taken.
     std::condition_variable workToDo;
     std::condition_variable progress;
     std::vector<Entry> entries;
@@ -146,10 +157,10 @@ private:
     unsigned liveWorkers = 0;  // workers whose readers opened and that have not ended
     int callerWaitsFor = -1;
     std::uint32_t callerReported = 0;
-    // Worker w opens lanes [w * kLanesPerWorker, (w + 1) * kLanesPerWorker) and owns them at
-    // first; a lane changes owner only under the mutex, by its owner, to a worker that waits.
+    // Worker w opens lanes [w * kLanesPerWorker, (w + 1) * kLanesPerWorker); every worker works
+    // on every lane that opened.
     CZipEntryLane lanes[kLaneCount];
-    int laneOwner[kLaneCount];             // -1: its worker could not open them, never used
-    bool waitsForWork[kWorkerCount] = {};  // waiting with nothing to do and no lane handed yet
-    std::thread workers[kWorkerCount];     // not joinable when it could not be started
+    LaneState laneStates[kLaneCount];
+    unsigned waitingWorkers = 0;  // waiting for something to do, or for a lane's reading to end
+    std::thread workers[kWorkerCount];  // not joinable when it could not be started
 };

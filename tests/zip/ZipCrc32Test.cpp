@@ -29,8 +29,8 @@ TEST(ZipCrc32Test, CheckValueOfTheDigits) {
 
 TEST(ZipCrc32Test, MatchesTheTableWalkForLengthsStartsAndRunningValues) {
     const std::vector<unsigned char> bytes = RandomBytes(70000);
-    const std::size_t lengths[] = {0, 1, 15, 16, 63, 64, 65, 255, 256, 257, 271, 319,
-                                   320, 321, 1000, 4096, 65535, 65536, 69990};
+    const std::size_t lengths[] = {0,   1,   15,  16,  63,   64,   65,    255,   256,  257,
+                                   271, 319, 320, 321, 1000, 4096, 65535, 65536, 69990};
     const std::uint32_t running[] = {0, 1, 0x12345678u, 0xFFFFFFFFu};
     for (std::size_t start = 0; start < 8; start += 3)
         for (const std::size_t length : lengths)
