@@ -1,5 +1,5 @@
-// The extract-ahead engine: worker threads with several lanes each, the hand-over of their entries'
-// progress to the caller, and the deletion of what the caller never reached.
+// The extract-ahead engine: worker threads sharing the lanes step by step, the hand-over of entries
+// done ahead to the caller, and the deletion of what the caller never reached.
 #include "zip/ZipExtractAhead.h"
 
 #include <algorithm>
