@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "hostile/HostileSupport.h"
@@ -199,9 +201,14 @@ TEST(Faults, DiskFullDuringExtractionLeavesNothingBehind) {
     run.targetRoot = environment.targetRoot;
     EXPECT_EQ(ENOSPC, run.ExtractAndRun());  // the system's code for a full disk
     EXPECT_TRUE(LeftBehind(root).empty());
-    // The disk was really full: the big entry could not be written whole.
-    EXPECT_FALSE(std::filesystem::file_size(std::filesystem::u8path(root) / "vq_ext_temp_0" /
-                                            "big.bin________") == 512u * 1024u);
+    // The disk was really full: the big entry was not written whole. Written ahead of the small
+    // entry before it, it may have taken the space that entry then lacked; the run then ended
+    // there and removed the big one as never reached.
+    const std::filesystem::path big =
+        std::filesystem::u8path(root) / "vq_ext_temp_0" / "big.bin________";
+    std::error_code error;
+    const std::uintmax_t bigBytes = std::filesystem::file_size(big, error);
+    EXPECT_TRUE(error ? !std::filesystem::exists(big) : bigBytes < 512u * 1024u);
 }
 #endif
 
