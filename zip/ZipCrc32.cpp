@@ -13,15 +13,7 @@
 namespace {
 
 std::uint32_t TableWalk(std::uint32_t crc, const unsigned char* data, std::size_t bytes) {
-    // zlib counts in unsigned int on some builds: large buffers go in pieces.
-    constexpr std::size_t kMaxPiece = 1u << 30;
-    while (bytes > 0) {
-        const std::size_t piece = bytes < kMaxPiece ? bytes : kMaxPiece;
-        crc = static_cast<std::uint32_t>(::crc32(crc, data, static_cast<uInt>(piece)));
-        data += piece;
-        bytes -= piece;
-    }
-    return crc;
+    return static_cast<std::uint32_t>(::crc32_z(crc, data, static_cast<z_size_t>(bytes)));
 }
 
 #ifdef SFX_CRC_FOLDING

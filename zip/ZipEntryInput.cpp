@@ -10,7 +10,6 @@ void CZipFileInput::Open(const CZipOpenedEntry& entry) {
     crypto = entry.crypto;
     bytesLeft = entry.data.bytes;
     rawBytes = 0;
-    blockBytes = entry.blockBytes;
     buffer.Allocate(entry.blockBytes);
 }
 
@@ -27,7 +26,7 @@ std::uint32_t CZipFileInput::ReadRaw() {
 }
 
 std::uint32_t CZipFileInput::ReadRawInto(char* block) {
-    const std::uint32_t count = std::min(blockBytes, bytesLeft);
+    const std::uint32_t count = std::min(buffer.GetSize(), bytesLeft);
     storage->Read(block, count, false);
     bytesLeft -= count;
     return count;

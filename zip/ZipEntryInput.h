@@ -57,7 +57,6 @@ protected:
     // Decrypts the block read last.
     void Decrypt();
     char* Block() { return buffer.GetBuffer(); }
-    std::uint32_t BlockBytes() const { return blockBytes; }
     std::uint32_t RawBytes() const { return rawBytes; }
     // What is left of the entry's data in the archive after the blocks read so far.
     std::uint32_t BytesLeft() const { return bytesLeft; }
@@ -69,5 +68,4 @@ private:
     CZipAutoBuffer buffer;
     std::uint32_t bytesLeft = 0;
     std::uint32_t rawBytes = 0;
-    std::uint32_t blockBytes = 0;
 };

@@ -14,7 +14,7 @@ std::uint32_t CZipEntryLane::RingInput::Next(char*& block) {
     if (handed == drainable) return 0;
     const unsigned slot = (first + handed++) % kRingBlocks;
     block = blocks[slot].GetBuffer();
-    return blockBytes[slot];
+    return lengths[slot];
 }
 
 void CZipEntryLane::RingInput::ReleaseDrained() {
@@ -56,7 +56,7 @@ void CZipEntryLane::RingInput::DecryptTogether(RingInput* const* inputs, unsigne
         RingInput& input = *inputs[i];
         if (input.Keys() == nullptr) continue;
         chain[chains++] = {input.Keys(), input.blocks[input.pending].GetBuffer(),
-                           input.blockBytes[input.pending]};
+                           input.lengths[input.pending]};
     }
     for (unsigned i = 1; i < chains; ++i)
         for (unsigned j = i; j > 0 && chain[j].bytes < chain[j - 1].bytes; --j)

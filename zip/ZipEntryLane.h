@@ -85,7 +85,7 @@ private:
         std::uint32_t Left() const { return BytesLeft(); }
         unsigned Ready() const { return ready; }
         void ReserveBlock() { pending = (first + ready) % kRingBlocks; }
-        void ReadAhead() { blockBytes[pending] = ReadRawInto(blocks[pending].GetBuffer()); }
+        void ReadAhead() { lengths[pending] = ReadRawInto(blocks[pending].GetBuffer()); }
         void Publish() { ++ready; }
         void TakeReady() {
             drainable = ready;
@@ -96,12 +96,12 @@ private:
 
     private:
         CZipAutoBuffer blocks[kRingBlocks];
-        std::uint32_t blockBytes[kRingBlocks] = {};
-        unsigned first = 0;      // the oldest ready block
-        unsigned ready = 0;      // decrypted, not drained
-        unsigned pending = 0;    // the block being read and decrypted
-        unsigned drainable = 0;  // ready when the drain began
-        unsigned handed = 0;     // of those, given to the reader
+        std::uint32_t lengths[kRingBlocks] = {};  // of each block's data
+        unsigned first = 0;                       // the oldest ready block
+        unsigned ready = 0;                       // decrypted, not drained
+        unsigned pending = 0;                     // the block being read and decrypted
+        unsigned drainable = 0;                   // ready when the drain began
+        unsigned handed = 0;                      // of those, given to the reader
     };
 
     void Begin(std::uint16_t entryIndex, CZipEntrySink& sink, std::uint32_t blockBytes,

@@ -90,10 +90,14 @@ void CZipExtractAhead::Work(unsigned worker) {
         // draining to do: on packages of small entries it decrypted one or two at a time.
         if (BeginStep(lock) || ReadStep(lock, true) || DrainStep(lock) || ReadStep(lock, false))
             continue;
-        ++waitingWorkers;
-        workToDo.wait(lock);
-        --waitingWorkers;
+        WaitForWork(lock);
     }
+}
+
+void CZipExtractAhead::WaitForWork(std::unique_lock<std::mutex>& lock) {
+    ++waitingWorkers;
+    workToDo.wait(lock);
+    --waitingWorkers;
 }
 
 void CZipExtractAhead::WakeWorkers() {
@@ -132,7 +136,6 @@ bool CZipExtractAhead::BeginStep(std::unique_lock<std::mutex>& lock) {
             EndLane(lane, false, lock);
             continue;
         }
-        state.readFailed = false;
         state.drainFirst = lanes[lane].InputLeft() == 0;
         state.use = LaneUse::none;
     }
@@ -156,7 +159,7 @@ bool CZipExtractAhead::ReadStep(std::unique_lock<std::mutex>& lock, bool onlyFul
         return lanes[a].InputLeft() > lanes[b].InputLeft();
     });
     const unsigned count = std::min(candidateCount, CZipEntryLane::kMaxTogether);
-    const unsigned* const chosen = candidates;
+    const unsigned* const chosen = candidates;  // the first count
     for (unsigned i = 0; i < count; ++i) {
         laneStates[chosen[i]].reading = true;
         lanes[chosen[i]].ReserveBlock();
@@ -241,11 +244,7 @@ void CZipExtractAhead::EndLane(unsigned lane, bool ended, std::unique_lock<std::
     LaneState& state = laneStates[lane];
     state.use = LaneUse::alone;
     // A block of it may still be read when its data ended early.
-    while (state.reading) {
-        ++waitingWorkers;
-        workToDo.wait(lock);
-        --waitingWorkers;
-    }
+    while (state.reading) WaitForWork(lock);
     const auto index = static_cast<std::uint16_t>(state.entry);
     lock.unlock();
     CZipEntryLane& carrier = lanes[lane];

@@ -124,7 +124,9 @@ private:
     // Closes the lane's entry once no block of it is being read: with its checks when its data
     // ended, else abandoned; the lane is idle again.
     void EndLane(unsigned lane, bool ended, std::unique_lock<std::mutex>& lock);
-    // Under the mutex: wakes the workers that wait, when one does.
+    // Under the mutex: waits for the next change a worker may act on, and wakes the workers that
+    // wait, when one does.
+    void WaitForWork(std::unique_lock<std::mutex>& lock);
     void WakeWorkers();
     // Under the mutex: the largest free entry at or after the cursor that the workers may take,
     // marked reserved; -1 when none.
