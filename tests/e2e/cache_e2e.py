@@ -28,7 +28,8 @@ def cache_package(path, source, run, pid=CACHE_PID, cache=True):
                "--out", wine_path(path), "--run", run, "--prog", "0", "--pid", pid, "--encrypt"]
     command += (["--cache"] if cache else []) + [wine_path(source)]
     result = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), *command, timeout=300)
-    assert result.returncode == 0, "sfxpack: " + result.stdout + result.stderr
+    assert result.returncode == 0, "sfxpack exited with %d: %s%s" % (
+        result.returncode, result.stdout, result.stderr)
     inspected = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), "inspect", wine_path(path),
                          "--json")
     assert ('"cache": "user"' in inspected.stdout) == cache, inspected.stdout
@@ -94,7 +95,7 @@ def check_run(package, target, source, code, name):
     os.makedirs(os.path.dirname(report), exist_ok=True)
     if os.path.exists(report):
         os.remove(report)
-    assert start(package, target, report, code).wait() == code, name
+    start(package, target, report, code).expect_exit(code, name)
     got = e2e.read_wide_report(report)
     folders = version_folders(target)
     assert len(folders) == 1, (name, folders)
@@ -160,17 +161,17 @@ def test_changed_package_gets_a_new_folder_and_the_old_goes_once_unused():
         package_path = os.path.join(folder, "package.exe")
         cache_package(package_path, wide_tree("versions-first"), "sub\\widehello.exe")
         report = os.path.join(signals, "first.txt")
-        assert start(package_path, target, report, 3).wait() == 3
+        start(package_path, target, report, 3).expect_exit(3)
         first = [n for n in version_folders(target) if n != old_folder]
         # Remade under the same name with one entry changed.
         cache_package(package_path + ".new", source, "sub\\widehello.exe")
         os.replace(package_path + ".new", package_path)
-        assert start(package_path, target, report, 4).wait() == 4
+        start(package_path, target, report, 4).expect_exit(4)
         now = version_folders(target)
         assert old_folder in now and first[0] not in now and len(now) == 2, (old_folder, first,
                                                                             now)
         open(paths["release"], "w").close()
-        assert running.wait() == 0
+        running.expect_exit(0)
     finally:
         open(paths["release"], "w").close()
         running.kill()
@@ -196,7 +197,7 @@ def test_launcher_ended_while_its_program_runs_leaves_the_folder_to_the_program(
         source = wide_tree("ended-new")
         new = cache_package(os.path.join(folder, "new.exe"), source, "sub\\widehello.exe", pid=pid)
         report = os.path.join(signals, "new.txt")
-        assert start(new, target, report, 4).wait() == 4
+        start(new, target, report, 4).expect_exit(4)
         assert old_folder in version_folders(target), version_folders(target)
         assert sorted(os.listdir(os.path.join(target, "vq_cache", old_folder, "sub"))) == \
             ["waitforrelease.exe"]
@@ -205,7 +206,7 @@ def test_launcher_ended_while_its_program_runs_leaves_the_folder_to_the_program(
         running.kill()
 
     def old_folder_swept():
-        assert start(new, target, report, 5).wait() == 5
+        start(new, target, report, 5).expect_exit(5)
         return old_folder not in version_folders(target)
     e2e.wait_until("the old folder to go once its program ended", old_folder_swept,
                    timeout=e2e.RUN_TIMEOUT)
@@ -276,19 +277,19 @@ def test_exit_codes_of_cache_runs():
                               e2e.damaged_copy(data[head_length:], "data/part-0.bin"))
     target = e2e.fresh_folder("target", "codes")
     report = os.path.join(target, "report.txt")
-    assert start(damaged, target, report, 5).wait() == e2e.EXIT_FILE_CORRUPT
+    start(damaged, target, report, 5).expect_exit(e2e.EXIT_FILE_CORRUPT)
     assert version_folders(target) == [] and not os.path.exists(report)
     assert [n for n in container_items(target) if ".tmp" in n] == [], container_items(target)
     # The damaged copy has the same central directory: it shares the good one's folder.
     cache = check_run(good, target, source, 5, "codes-good")
     check_run(damaged, target, source, 6, "codes-complete")
     os.remove(os.path.join(cache, "data", "part-0.bin"))
-    assert start(damaged, target, report, 5).wait() == e2e.EXIT_FILE_CORRUPT
+    start(damaged, target, report, 5).expect_exit(e2e.EXIT_FILE_CORRUPT)
     assert not os.path.exists(report)
     plain = cache_package(os.path.join(folder, "plain.exe"), source, "sub\\widehello.exe",
                           cache=False)
     target = e2e.fresh_folder("target", "nocache")
-    assert start(plain, target, report, 4).wait() == 4
+    start(plain, target, report, 4).expect_exit(4)
     assert os.listdir(target) == [], os.listdir(target)
 
 
@@ -302,8 +303,7 @@ def test_without_target_the_cache_lies_in_the_users_local_app_data():
     report = os.path.join(e2e.fresh_folder("reports", "appdata"), "report.txt")
     folders = []
     for code in (3, 4):
-        assert e2e.Launch(package, "--report=" + wine_path(report),
-                          "--exit=%d" % code).wait() == code
+        e2e.Launch(package, "--report=" + wine_path(report), "--exit=%d" % code).expect_exit(code)
         got = e2e.read_wide_report(report)
         match = LOCAL_APP_DATA_CACHE.match(got["folder"])
         assert match, got["folder"]

@@ -154,7 +154,7 @@ def test_popup_caption_is_the_cjk_title():
         finally:
             open(release, "w").close()
         try:
-            assert launch.wait() == 20 + index
+            launch.expect_exit(20 + index)
         finally:
             launch.kill()
         assert e2e.leftovers(target) == [], e2e.leftovers(target)

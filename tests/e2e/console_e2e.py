@@ -33,7 +33,8 @@ def console_package(name, program=PROGRAM, stub="launcher-console.exe", extra=()
                wine_path(package), "--run", run, "--title", "Console ż", "--encrypt", *extra,
                wine_path(source)]
     result = e2e.wine(bin_path("sfxpack.exe"), *command)
-    assert result.returncode == 0, "sfxpack: " + result.stdout + result.stderr
+    assert result.returncode == 0, "sfxpack exited with %d: %s%s" % (
+        result.returncode, result.stdout, result.stderr)
     return package
 
 
@@ -213,7 +214,7 @@ def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
         launch.kill()
     time.sleep(1)  # the released program ends on its own
     later = e2e.silent_hello_package("after-sessionend")
-    assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").wait() == 5
+    e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").expect_exit(5)
     assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
     launch, target, paths = start_waiting("closeapp")
@@ -222,7 +223,7 @@ def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
         assert answer.returncode == 0, "no window found: " + answer.stdout + answer.stderr
         assert launch.running()
         open(paths["release"], "w").close()
-        assert launch.wait() == 0
+        launch.expect_exit(0)
     finally:
         open(paths["release"], "w").close()
         launch.kill()

@@ -31,7 +31,8 @@ def handoff_package(name, wait_all):
                "--out", wine_path(package), "--run", "sub\\handoff.exe", "--prog", "0"]
     command += (["--wait-all"] if wait_all else []) + [wine_path(source)]
     result = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), *command)
-    assert result.returncode == 0, "sfxpack: " + result.stdout + result.stderr
+    assert result.returncode == 0, "sfxpack exited with %d: %s%s" % (
+        result.returncode, result.stdout, result.stderr)
     inspected = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), "inspect", wine_path(package),
                          "--json")
     assert ('"wait": "all"' in inspected.stdout) == wait_all, inspected.stdout
@@ -91,7 +92,7 @@ def test_without_wait_the_run_ends_with_the_program_and_a_later_run_removes_the_
     e2e.wait_until("the child to end", lambda: os.path.exists(paths["done"]))
     time.sleep(0.5)  # the child's process ends just after it writes its last word
     later = e2e.silent_hello_package("after-handoff")
-    assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=3").wait() == 3
+    e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=3").expect_exit(3)
     assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
 
@@ -142,13 +143,13 @@ def test_run_ended_from_outside_leaves_a_folder_the_next_run_removes():
         assert os.path.exists(lock_beside(os.path.join(target, "vq_ext_temp_1")))
 
         later = e2e.silent_hello_package("after-interrupted")
-        assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=4").wait() == 4
+        e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=4").expect_exit(4)
         assert extraction_folders(target) == ["vq_ext_temp_0", "vq_ext_temp_7"], \
             extraction_folders(target)
         assert os.path.exists(os.path.join(target, "vq_ext_temp_0", "sub", "waitforrelease.exe"))
         assert os.listdir(foreign) == ["foreign.txt"]
         release(live_paths)
-        assert live.wait() == 0
+        live.expect_exit(0)
     finally:
         release(live_paths)
         release(doomed_paths)
@@ -183,7 +184,7 @@ def test_end_of_session_leaves_a_running_programs_files_to_the_next_run():
         launch.kill()
     time.sleep(1)  # the released program ends on its own
     later = e2e.silent_hello_package("after-sessionend")
-    assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").wait() == 5
+    e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").expect_exit(5)
     assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
 
@@ -207,7 +208,7 @@ def test_session_end_that_ends_no_session_changes_nothing():
             release(paths)
             boxes = e2e.answer_boxes(launch, ["Status"], 1, timeout=15)
             assert boxes == [], (mode, boxes)
-            assert launch.wait() == 0, mode
+            launch.expect_exit(0, mode)
         finally:
             release(paths)
             launch.kill()
@@ -286,7 +287,7 @@ def test_launcher_ended_while_its_program_runs_leaves_the_folder_whole():
         end_launcher("ownfolder-ended.exe")
         e2e.wait_until("the ended launcher to go", lambda: not launch.running())
         between = e2e.silent_hello_package("during-ownfolder")
-        assert e2e.Launch(between, "/S", "/T:" + wine_path(target), "--exit=4").wait() == 4
+        e2e.Launch(between, "/S", "/T:" + wine_path(target), "--exit=4").expect_exit(4)
         folder = os.path.join(target, "vq_ext_temp_0")
         assert os.path.exists(lock_beside(folder))
         release(paths)
@@ -299,7 +300,7 @@ def test_launcher_ended_while_its_program_runs_leaves_the_folder_whole():
     assert failures == [], failures
     time.sleep(1)  # the program's process ends just after it writes its report
     later = e2e.silent_hello_package("after-ownfolder")
-    assert e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").wait() == 5
+    e2e.Launch(later, "/S", "/T:" + wine_path(target), "--exit=5").expect_exit(5)
     assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
 

@@ -76,9 +76,16 @@ class Launch:
             raise AssertionError("the launcher did not end within %d s" % timeout)
         finally:
             self.log.close()
-        codes = re.findall(r"exit code of the started program: (\d+)", open(self.log_path).read())
-        assert codes, "no exit code reported: " + open(self.log_path).read()[-500:]
+        self.output = open(self.log_path).read()
+        codes = re.findall(r"exit code of the started program: (\d+)", self.output)
+        assert codes, "no exit code reported: " + self.output[-500:]
         return int(codes[-1])
+
+    def expect_exit(self, code, context=None, timeout=RUN_TIMEOUT):
+        """Waits for the launcher and checks its exit code; a wrong one shows what it printed."""
+        got = self.wait(timeout)
+        assert got == code, "%sexit code %d, not %d; printed: %s" % (
+            "" if context is None else "%s: " % (context,), got, code, self.output[-800:])
 
     def kill(self):
         if self.running():
@@ -377,7 +384,7 @@ def test_caption_while_program_runs():
                            for ident, kind, text in popups[0]["controls"]), popups[0]
         finally:
             open(release, "w").close()
-        assert launch.wait() == 4
+        launch.expect_exit(4)
         assert leftovers(target) == []
 
 
@@ -420,7 +427,7 @@ def test_cancel_with_escape_during_a_large_extraction():
 
         boxes = answer_boxes(launch, ["Status"], 1)
         assert boxes == [("Status", "Extraction Cancelled")], boxes
-        assert launch.wait() == EXIT_CANCELLED
+        launch.expect_exit(EXIT_CANCELLED)
     finally:
         launch.kill()
     assert not os.path.exists(report), "the program was started"
@@ -441,7 +448,7 @@ def test_package_without_data_segment():
         try:
             boxes = answer_boxes(launch, ["nodata"], len(expected) + 1)
             assert [text for caption, text in boxes] == expected, boxes
-            assert launch.wait() == EXIT_FILE_CORRUPT
+            launch.expect_exit(EXIT_FILE_CORRUPT)
         finally:
             launch.kill()
         assert leftovers(target) == []
@@ -496,7 +503,7 @@ def test_empty_run_extracts_and_deletes():
                     assemble(os.path.join(folder, "assembled-norun.exe"), config_block(prog="0"),
                              zip_folder(source, os.path.join(folder, "plain.zip")))):
         target = fresh_folder("target", "norun")
-        assert Launch(package, "/T:" + wine_path(target), "--exit=3").wait() == 0
+        Launch(package, "/T:" + wine_path(target), "--exit=3").expect_exit(0)
         assert leftovers(target) == []
 
 
@@ -524,7 +531,7 @@ def test_names_leading_outside_never_escape():
         ("/abs/escaped-4.txt", b"4"), ("C:/escaped-5.txt", b"5"), ("ok.txt", b"fine")])
     package = assemble(os.path.join(folder, "hostile.exe"), config_block(prog="0"), archive)
     # The first refused name ends the run as a damaged package.
-    assert Launch(package, "/S", "/T:" + wine_path(target)).wait() == EXIT_FILE_CORRUPT
+    Launch(package, "/S", "/T:" + wine_path(target)).expect_exit(EXIT_FILE_CORRUPT)
     # Nothing beside the target folder, nothing left inside it, nothing beside the package.
     assert files_below(base) == ["inner"], files_below(base)
     assert not [name for name in os.listdir(folder) if name.startswith("escaped")]
@@ -602,7 +609,7 @@ def test_arguments_arrive_exactly():
     plain = ["/S", "/T:" + wine_path(target), "--report=" + wine_path(report), "--exit=0"]
     awkward = ["C:\\Out\\", "a\"b", "", "x\\\"y", "two\\\\", "with space\\", "\"", "last"]
     arguments = plain + awkward
-    assert Launch(package, *arguments).wait() == 0
+    Launch(package, *arguments).expect_exit(0)
     got = read_report(report)
     assert got["arguments"] == arguments + ["SFXSOURCE:" + wine_path(package)], got["arguments"]
     # Arguments without such characters arrive as typed, one space after each.
@@ -690,7 +697,7 @@ def test_configuration_block_that_does_not_parse_is_damage():
                 boxes = answer_boxes(launch, [name], len(texts) + 1)
                 assert [text for caption, text in boxes] == (texts if not mode else []), \
                     (name, mode, boxes)
-                assert launch.wait() == exit_code, (name, mode)
+                launch.expect_exit(exit_code, (name, mode))
             finally:
                 launch.kill()
             assert not os.path.exists(report), (name, mode)
@@ -723,7 +730,7 @@ def test_damaged_entry_ends_the_run():
                     lines = boxes[0][1].split("\n")
                     assert lines[0] == DAMAGED_TEXT, (name, boxes)
                     assert lines[-1].startswith(entry.replace("/", "\\") + ": "), (name, boxes)
-                assert launch.wait() == EXIT_FILE_CORRUPT, (name, mode)
+                launch.expect_exit(EXIT_FILE_CORRUPT, (name, mode))
             finally:
                 launch.kill()
             assert not os.path.exists(report), (name, mode, "the program was started")
@@ -913,8 +920,8 @@ def test_utf8_flagged_and_oem_entry_names():
                        config_block(run="sub\\widehello.exe", prog="0"), data)
     target = fresh_folder("target", "names")
     report = os.path.join(target, "report.txt")
-    assert Launch(package, "/T:" + wine_path(target), "--report=" + wine_path(report),
-                  "--exit=2").wait() == 2
+    Launch(package, "/T:" + wine_path(target), "--report=" + wine_path(report),
+           "--exit=2").expect_exit(2)
     got = read_wide_report(report)
     decoded = [n.replace("/", "\\") for n in utf8_names] + ["café-Γ╬.txt", "naïve.txt"]
     assert got["files"] == expected_listing("sub\\widehello.exe", decoded,
@@ -941,7 +948,7 @@ def test_unicode_title_is_the_popup_caption():
         assert UNICODE_TITLE in captions, captions
     finally:
         open(release, "w").close()
-    assert launch.wait() == 4
+    launch.expect_exit(4)
     assert leftovers(target) == []
 
 
