@@ -66,6 +66,12 @@ def container_items(target):
     return sorted(os.listdir(os.path.join(target, "vq_cache")))
 
 
+def container_state(target):
+    """What a failure's message shows of the container."""
+    container = os.path.join(target, "vq_cache")
+    return container_items(target) if os.path.isdir(container) else "no cache container"
+
+
 def snapshot(folder):
     """Every file's identity and change time: a file written, replaced or re-timed changes it."""
     return {os.path.relpath(os.path.join(root, name), folder):
@@ -84,8 +90,10 @@ def same_bytes(source, folder):
 
 
 def start(package, target, report, code, *more):
+    """A start with /T:target; a wrong exit code is shown with what the container then holds."""
     return e2e.Launch(package, "/T:" + wine_path(target), "--report=" + wine_path(report),
-                      "--exit=%d" % code, *more)
+                      "--exit=%d" % code, *more,
+                      describe=lambda: container_state(target))
 
 
 def check_run(package, target, source, code, name):

@@ -55,7 +55,9 @@ class Launch:
     """A package started in the background, as a user starts it. The exitcodeof helper starts
     it under Wine with the arguments as given and reports its whole exit code."""
 
-    def __init__(self, package, *arguments, cwd=None, env=None):
+    def __init__(self, package, *arguments, cwd=None, env=None, describe=None):
+        # describe: what a wrong exit code is shown with (a callable, asked only then).
+        self.describe = describe
         self.log_path = package + ".log"
         self.log = open(self.log_path, "w")
         helper = os.path.join(ARGS.bin, "exitcodeof.exe")
@@ -84,8 +86,9 @@ class Launch:
     def expect_exit(self, code, context=None, timeout=RUN_TIMEOUT):
         """Waits for the launcher and checks its exit code; a wrong one shows what it printed."""
         got = self.wait(timeout)
-        assert got == code, "%sexit code %d, not %d; printed: %s" % (
-            "" if context is None else "%s: " % (context,), got, code, self.output[-800:])
+        assert got == code, "%sexit code %d, not %d; printed: %s%s" % (
+            "" if context is None else "%s: " % (context,), got, code, self.output[-800:],
+            "" if self.describe is None else "; then: %s" % (self.describe(),))
 
     def kill(self):
         if self.running():
