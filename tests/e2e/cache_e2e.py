@@ -27,9 +27,7 @@ def cache_package(path, source, run, pid=CACHE_PID, cache=True):
     command = ["create", "--stub", wine_path(os.path.join(e2e.ARGS.bin, "launcher.exe")),
                "--out", wine_path(path), "--run", run, "--prog", "0", "--pid", pid, "--encrypt"]
     command += (["--cache"] if cache else []) + [wine_path(source)]
-    result = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), *command, timeout=300)
-    assert result.returncode == 0, "sfxpack exited with %d: %s%s" % (
-        result.returncode, result.stdout, result.stderr)
+    e2e.run_sfxpack(command, timeout=300)
     inspected = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), "inspect", wine_path(path),
                          "--json")
     assert ('"cache": "user"' in inspected.stdout) == cache, inspected.stdout

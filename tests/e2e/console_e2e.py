@@ -32,9 +32,7 @@ def console_package(name, program=PROGRAM, stub="launcher-console.exe", extra=()
     command = ["create", "--console", "--stub", wine_path(bin_path(stub)), "--out",
                wine_path(package), "--run", run, "--title", "Console ż", "--encrypt", *extra,
                wine_path(source)]
-    result = e2e.wine(bin_path("sfxpack.exe"), *command)
-    assert result.returncode == 0, "sfxpack exited with %d: %s%s" % (
-        result.returncode, result.stdout, result.stderr)
+    e2e.run_sfxpack(command)
     return package
 
 

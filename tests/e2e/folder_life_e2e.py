@@ -30,9 +30,7 @@ def handoff_package(name, wait_all):
     command = ["create", "--stub", wine_path(os.path.join(e2e.ARGS.bin, "launcher.exe")),
                "--out", wine_path(package), "--run", "sub\\handoff.exe", "--prog", "0"]
     command += (["--wait-all"] if wait_all else []) + [wine_path(source)]
-    result = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), *command)
-    assert result.returncode == 0, "sfxpack exited with %d: %s%s" % (
-        result.returncode, result.stdout, result.stderr)
+    e2e.run_sfxpack(command)
     inspected = e2e.wine(os.path.join(e2e.ARGS.bin, "sfxpack.exe"), "inspect", wine_path(package),
                          "--json")
     assert ('"wait": "all"' in inspected.stdout) == wait_all, inspected.stdout

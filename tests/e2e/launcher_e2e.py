@@ -239,10 +239,16 @@ def sfxpack(path, source, run=None, title=None, prog=None, encrypt=True):
     if prog is not None:
         command += ["--prog", str(prog)]
     command += (["--encrypt"] if encrypt else []) + [wine_path(source)]
-    result = wine(os.path.join(ARGS.bin, "sfxpack.exe"), *command)
+    run_sfxpack(command)
+    return path
+
+
+def run_sfxpack(command, timeout=RUN_TIMEOUT):
+    """sfxpack.exe under Wine with the command, which must succeed; returns its result."""
+    result = wine(os.path.join(ARGS.bin, "sfxpack.exe"), *command, timeout=timeout)
     assert result.returncode == 0, "sfxpack exited with %d: %s%s" % (
         result.returncode, result.stdout, result.stderr)
-    return path
+    return result
 
 
 def fresh_folder(*parts):

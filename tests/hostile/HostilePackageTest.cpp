@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
