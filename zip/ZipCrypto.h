@@ -91,9 +91,11 @@ private:
         key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
         key2 = static_cast<std::uint32_t>(table[(key2 ^ (key1 >> 24)) & 0xFF]) ^ (key2 >> 8);
     }
-    // What the next byte is masked with (in the low 8 bits).
+    // What the next byte is masked with (in the low 8 bits). Those bits of the product depend on
+    // key2's low 16 bits only, so the usual masking of key2 to 16 bits is left out: one
+    // instruction less on the decryption chain, about 4 % more bytes a second at four chains.
     static std::uint32_t KeyStream(std::uint32_t key2) {
-        const std::uint32_t temp = (key2 & 0xFFFF) | 2;
+        const std::uint32_t temp = key2 | 2;
         return (temp * (temp ^ 1)) >> 8;
     }
     static void DecodeByte(const z_crc_t* table, std::uint32_t& key0, std::uint32_t& key1,
