@@ -58,7 +58,8 @@ assert report['execution_level'] == 'requireAdministrator', report['execution_le
 assert report['version_info']['ProductName'] == 'Example Setup'
 assert report['icon_sizes'] == ['%dx%d' % (f[0] or 256, f[1] or 256) for f, _ in r.ico_images('vendor.ico')]
 assert [e['name'] for e in report['entries']] == ['hello.exe']" "$package.json" || fail "inspect $package report"
-  sfxpack verify "$(winpath "$work/$package.exe")" > verify.out 2>&1 || fail "verify $package: $(cat verify.out)"
+  sfxpack verify "$(winpath "$work/$package.exe")" > verify.out 2>&1 ||
+    fail "verify $package (exit code $?): $(cat verify.out)"
   sfxpack extract "$(winpath "$work/$package.exe")" "$(winpath "$work/out-$package")" > extract.out 2>&1 ||
     fail "extract $package: $(cat extract.out)"
   cmp -s src/hello.exe "out-$package/hello.exe" || fail "extracted hello.exe of $package differs"
