@@ -69,6 +69,12 @@ class Launch:
     def running(self):
         return self.process.poll() is None
 
+    def state(self):
+        """What a failed check shows of the run: still running, or what it printed at its end."""
+        if self.running():
+            return "still running"
+        return "ended; printed: " + open(self.log_path).read()[-500:]
+
     def wait(self, timeout=RUN_TIMEOUT):
         """The launcher's exit code."""
         try:
@@ -435,7 +441,7 @@ def test_cancel_with_escape_during_a_large_extraction():
         assert bar_rows, "no progress bar in the screenshot (window %s)" % (geometry,)
 
         boxes = answer_boxes(launch, ["Status"], 1)
-        assert boxes == [("Status", "Extraction Cancelled")], boxes
+        assert boxes == [("Status", "Extraction Cancelled")], (boxes, launch.state())
         launch.expect_exit(EXIT_CANCELLED)
     finally:
         launch.kill()
@@ -456,7 +462,7 @@ def test_package_without_data_segment():
         launch = Launch(package, "/T:" + wine_path(target), *arguments)
         try:
             boxes = answer_boxes(launch, ["nodata"], len(expected) + 1)
-            assert [text for caption, text in boxes] == expected, boxes
+            assert [text for caption, text in boxes] == expected, (boxes, launch.state())
             launch.expect_exit(EXIT_FILE_CORRUPT)
         finally:
             launch.kill()
@@ -496,7 +502,7 @@ def test_damaged_archive_and_passwords():
                 boxes = answer_boxes(launch, [name], len(texts) + 1)
                 wanted = texts if mode == [] or name == "damaged" else []
                 assert [text.split("\n")[0] for caption, text in boxes] == wanted, \
-                    (name, mode, boxes)
+                    (name, mode, boxes, launch.state())
                 code = launch.wait()
                 assert code in codes, (name, mode, code)
             finally:
@@ -705,7 +711,7 @@ def test_configuration_block_that_does_not_parse_is_damage():
             try:
                 boxes = answer_boxes(launch, [name], len(texts) + 1)
                 assert [text for caption, text in boxes] == (texts if not mode else []), \
-                    (name, mode, boxes)
+                    (name, mode, boxes, launch.state())
                 launch.expect_exit(exit_code, (name, mode))
             finally:
                 launch.kill()
