@@ -17,6 +17,18 @@ void CConsoleView::Hide() {
     progressWanted = false;
 }
 
+bool CConsoleView::ProgramMayStart() {
+    Phase expected = Phase::extracting;
+    return phase.compare_exchange_strong(expected, Phase::programStarted) ||
+           expected == Phase::programStarted;
+}
+
+bool CConsoleView::RequestCancel() {
+    Phase expected = Phase::extracting;
+    return phase.compare_exchange_strong(expected, Phase::cancelled) ||
+           expected == Phase::cancelled;
+}
+
 void CConsoleView::SetSessionEndCleanup(std::function<void()> cleanup) {
     std::lock_guard<std::mutex> lock(endMutex);
     endCleanup = std::move(cleanup);
@@ -34,6 +46,10 @@ void CConsoleView::OnConsoleEnd() {
 }
 
 bool CConsoleProgress::OnProgress(std::uint32_t bytes) {
+    if (view.CancelRequested()) {
+        cancelFlag = 1;
+        return false;
+    }
     runningTotal += bytes;
     view.ProgressTo(runningTotal);
     return true;

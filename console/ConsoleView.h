@@ -2,6 +2,7 @@
 // given the launcher's console and standard handles, and the console's end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -27,6 +28,13 @@ public:
     platform::WindowHandle MessageOwner() const override { return nullptr; }
     bool ReportsFailures() const override { return true; }
     bool PassesStandardHandles() const override { return true; }
+    bool ProgramMayStart() override;
+
+    // Ctrl+C, Ctrl+Break or the console's close, on the system's thread: before the program has
+    // started it cancels the run, as Esc does in the popup, and true is returned; afterwards the
+    // event is the program's own and false is returned.
+    bool RequestCancel();
+    bool CancelRequested() const { return phase.load() == Phase::cancelled; }
     void SetSessionEndCleanup(std::function<void()> cleanup) override;
 
     // The run is over, its own clean-up done.
@@ -43,18 +51,24 @@ private:
     std::uint64_t totalBytes = 0;
     int percentShown = -1;
 
+    // Moves once, from extracting to either cancelled or programStarted, whichever comes first.
+    enum class Phase { extracting, cancelled, programStarted };
+    std::atomic<Phase> phase{Phase::extracting};
+
     std::mutex endMutex;  // the console's end comes on a thread of its own
     std::function<void()> endCleanup;
     bool runEnded = false;
 };
 
-// The archive reader's progress callback for the console view: never asks to stop.
+// The archive reader's progress callback for the console view: asks to stop once the view was
+// cancelled, setting the run's cancel flag first (on the run's own thread).
 class CConsoleProgress : public CZipActionCallback {
 public:
-    explicit CConsoleProgress(CConsoleView& view) : view(view) {}
+    CConsoleProgress(CConsoleView& view, int& cancelFlag) : view(view), cancelFlag(cancelFlag) {}
     bool OnProgress(std::uint32_t bytes) override;
 
 private:
     CConsoleView& view;
+    int& cancelFlag;
     std::uint64_t runningTotal = 0;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "launcher/ExtractionFolder.h"
+#include "launcher/ProgramArguments.h"
 #include "launcher/RunFailure.h"
 #include "launcher/RunProgram.h"
 #include "launcher/RunView.h"
@@ -92,7 +93,7 @@ int CSFEFileExtractor::Run() {
     if (!block) failWith(kExitFileCorrupt);
     const RunSettings settings = ReadRunSettings(block.value_or(std::string()));
     if (settings.damaged) {
-        if (MessageOwner()) AppMessageBox(kDamagedPackageMessage);
+        if (ReportsFailures()) AppMessageBox(kDamagedPackageMessage);
         return kExitFileCorrupt;
     }
     if (view) view->SetCaption(settings.title.empty() ? kDefaultCaption : settings.title);
@@ -161,15 +162,25 @@ std::optional<int> CSFEFileExtractor::StartProgram(const RunSettings& settings,
         if (failureCode == 0) failureCode = kExitProgramNotFound;
         return std::nullopt;
     }
-    std::string argumentText = BuildLauncherArguments(arguments);
-    AppendSourceArgument(argumentText, modulePath);
+    const std::optional<std::string> argumentText =
+        BuildProgramArguments(KindOfProgram(programPath), arguments, modulePath);
+    if (!argumentText) {
+        if (ReportsFailures()) AppMessageBox(kArgumentRefusedMessage);
+        if (failureCode == 0) failureCode = kExitBadArguments;
+        return std::nullopt;
+    }
+    // A cancel that came after the last progress step still stops the run before the program.
+    if (view && !view->ProgramMayStart()) {
+        *cancelFlag = 1;
+        return std::nullopt;
+    }
     const platform::WaitScope scope = settings.waitForAll
                                           ? platform::WaitScope::programAndDescendants
                                           : platform::WaitScope::program;
     const platform::StandardHandles handles = view && view->PassesStandardHandles()
                                                   ? platform::StandardHandles::passedOn
                                                   : platform::StandardHandles::notPassed;
-    return RunProgram(programPath, argumentText, folder, true, 0, scope, &lockToShare, handles);
+    return RunProgram(programPath, *argumentText, folder, true, 0, scope, &lockToShare, handles);
 }
 
 int CSFEFileExtractor::ExtractEntries(CZipArchive& archive, const RunSettings& settings,

@@ -13,9 +13,15 @@ constexpr int kExitInvalidPassword = 86;  // ERROR_INVALID_PASSWORD: an encrypte
 constexpr int kExitProgramNotFound = 2;   // ERROR_FILE_NOT_FOUND: Run names no file of the package
 constexpr int kExitCancelled = 1223;      // ERROR_CANCELLED: the user cancelled
 constexpr int kExitPathNotFound = 3;      // ERROR_PATH_NOT_FOUND: when the system gave no code
+constexpr int kExitBadArguments = 160;    // ERROR_BAD_ARGUMENTS: cmd.exe cannot carry an argument
 
 // What the popup says of a package that cannot be read.
 constexpr char kDamagedPackageMessage[] = "The package is damaged or cannot be read.";
+
+// What the popup says when an argument cannot be handed to a batch-file program.
+constexpr char kArgumentRefusedMessage[] =
+    "An argument holds a line break, which cannot be passed to the program safely. Nothing was "
+    "started.";
 
 // The exit code of an entry that failed: the system's code when writing failed, the password
 // code for an entry without the right password, the corruption code for anything else.

@@ -23,6 +23,10 @@ public:
     // Whether the user is told why the run failed (damaged entry, missing program): a popup that
     // is up, a console view always.
     virtual bool ReportsFailures() const { return MessageOwner() != nullptr; }
+    // Asked right before the program starts: false when the user cancelled in the meantime (a
+    // view whose cancel comes from another thread), and the run then ends as cancelled. Once it
+    // has answered true, the program owns what the user does (Ctrl+C is the program's).
+    virtual bool ProgramMayStart() { return true; }
     // Whether the program gets the launcher's standard input, output and error (a console view).
     virtual bool PassesStandardHandles() const { return false; }
     // What to do when the session ends while the run holds its folder (an empty function once

@@ -67,7 +67,8 @@ private:
     std::optional<std::string> ReadConfigurationBlock(bool reportMissing = true);
     // Starts the package's program (Run, below folder) with the launcher's arguments and
     // SFXSOURCE:, handing it lockToShare, and waits for it: its exit code. Nothing when it is not
-    // started: failureCode then holds why (the program is missing, 2).
+    // started: failureCode then holds why (the program is missing, 2; an argument a batch file
+    // cannot be given, 160), or the cancel flag is set (the view was cancelled just before).
     std::optional<int> StartProgram(const RunSettings& settings, const std::string& folder,
                                     const platform::IShareableLock& lockToShare, int& failureCode);
     // The run of a package that asks for the cache (see CacheRun.cpp).

@@ -20,6 +20,10 @@ constexpr std::size_t kMaxCommandLine = 32767;
 // The exit code reported for a program that has not ended yet (STILL_ACTIVE).
 constexpr std::uint32_t kStillActive = 259;
 
+// The system's own command interpreter (cmd.exe in the system folder, never one found on the
+// search path or beside us), which runs batch files; elsewhere just its name.
+std::string CommandInterpreterPath();
+
 // What a wait covers: the program alone, or the program and every process it starts (a setup
 // that hands over to the real installer and exits).
 enum class WaitScope { program, programAndDescendants };

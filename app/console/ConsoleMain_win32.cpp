@@ -34,6 +34,9 @@ public:
         WaitForSingleObject(runEnded.get(), kGraceForProgramMs);
         view.OnConsoleEnd();
     }
+    // Ctrl+C, Ctrl+Break or the console's end: cancels the run while it extracts; true when it
+    // did, false when the program has started and the event is the program's.
+    bool CancelRun() { return view.RequestCancel(); }
     void OnRunEnded() {
         view.RunEnded();
         SetEvent(runEnded.get());
@@ -42,12 +45,17 @@ public:
 protected:
     int RunWithPopup() override {
         view.ShowProgress(platform::StandardErrorIsConsole());
-        CConsoleProgress progress(view);
-        int cancelFlag = 0;  // nothing cancels a console run: Ctrl+C belongs to the program
+        int cancelFlag = 0;
+        CConsoleProgress progress(view, cancelFlag);
         return RunWithView(view, progress, cancelFlag);
     }
     int RunSilently(CSFEFileExtractor& driver) override {
+        // No progress line, but Ctrl+C cancels a silent run as well.
+        int cancelFlag = 0;
+        CConsoleProgress progress(view, cancelFlag);
         driver.view = &view;
+        driver.callback = &progress;
+        driver.cancelFlag = &cancelFlag;
         return driver.ExtractAndRun();
     }
 
@@ -58,14 +66,19 @@ private:
     platform::NullKernelHandle runEnded{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
-// Ctrl+C and Ctrl+Break reach every process of the console group, the program included: the
-// launcher stays and cleans up after the program has ended.
-void OnConsoleEnd() {
-    if (auto* app = dynamic_cast<CConsoleLauncherApp*>(CApplication::Current()))
-        app->OnConsoleEnd();
+CConsoleLauncherApp* CurrentConsoleApp() {
+    return dynamic_cast<CConsoleLauncherApp*>(CApplication::Current());
 }
 
+void OnConsoleEnd() {
+    if (CConsoleLauncherApp* app = CurrentConsoleApp()) app->OnConsoleEnd();
+}
+
+// Before the program starts, every event cancels the run (nothing started, everything deleted).
+// Afterwards Ctrl+C and Ctrl+Break reach every process of the console group, the program
+// included: the launcher stays and cleans up after the program has ended.
 BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (CConsoleLauncherApp* app = CurrentConsoleApp()) app->CancelRun();
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) OnConsoleEnd();
     return TRUE;
 }

@@ -62,6 +62,8 @@ CProcess::~CProcess() {
     if (state->pid > 0 && !state->ended) ::waitpid(state->pid, &state->status, WNOHANG);
 }
 
+std::string CommandInterpreterPath() { return "cmd.exe"; }
+
 std::uint32_t CProcess::Start(const std::string& commandLine, const std::string& workingFolder, int,
                               WaitScope scope, StandardHandles) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);

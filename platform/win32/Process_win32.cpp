@@ -14,6 +14,17 @@
 
 namespace platform {
 
+std::string CommandInterpreterPath() {
+    // The buffer grows until the folder fits (GetSystemDirectoryW then returns its length).
+    std::vector<wchar_t> folder(MAX_PATH);
+    for (;;) {
+        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        if (length == 0) return "";  // never a cmd.exe found elsewhere: the start fails
+        if (length < folder.size()) return Narrow(folder.data(), length) + "\\cmd.exe";
+        folder.resize(length + 1);
+    }
+}
+
 struct CProcess::State {
     NullKernelHandle process;
     std::unique_ptr<CProcessJob> job;  // set while the program's descendants are followed

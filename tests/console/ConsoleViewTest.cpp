@@ -55,7 +55,8 @@ TEST(ConsoleViewTest, ProgressLineMovesByWholePercentsAndEndsBeforeTheProgram) {
     view.ShowProgress(true);
     view.SetCaption("Setup ż");
     view.SetProgressRange(1000);
-    CConsoleProgress progress(view);
+    int cancelFlag = 0;
+    CConsoleProgress progress(view, cancelFlag);
     for (std::uint32_t bytes : {1u, 4u, 5u, 490u, 499u, 1u}) EXPECT_TRUE(progress.Advance(bytes));
     view.Hide();
     view.Hide();
@@ -72,7 +73,8 @@ TEST(ConsoleViewTest, NoProgressWhenNotWantedOrNothingToExtract) {
         view.ShowProgress(wanted);
         view.SetCaption("t");
         view.SetProgressRange(wanted ? 0 : 100);
-        CConsoleProgress progress(view);
+        int cancelFlag = 0;
+        CConsoleProgress progress(view, cancelFlag);
         progress.Advance(100);
         view.Hide();
         EXPECT_EQ(recorder.written, "") << wanted;
@@ -109,5 +111,33 @@ TEST(ConsoleViewTest, ConsoleEndDeletesOnlyWhatARunStillHolds) {
         view.OnConsoleEnd();
         view.OnConsoleEnd();  // log-off after close: the clean-up runs once
         EXPECT_EQ(cleanups, c.cleanups);
+    }
+}
+
+TEST(ConsoleViewTest, ControlEventsCancelTheRunOnlyBeforeTheProgramStarts) {
+    {
+        SCOPED_TRACE("Ctrl+C while extracting");
+        Recorder recorder;
+        CConsoleView view(recorder.line);
+        int cancelFlag = 0;
+        CConsoleProgress progress(view, cancelFlag);
+        EXPECT_TRUE(progress.Advance(10));
+        EXPECT_TRUE(view.RequestCancel());
+        EXPECT_TRUE(view.RequestCancel());   // a second Ctrl+C changes nothing
+        EXPECT_FALSE(progress.Advance(10));  // the extraction stops at its next block
+        EXPECT_EQ(cancelFlag, 1);
+        EXPECT_FALSE(view.ProgramMayStart());
+    }
+    {
+        SCOPED_TRACE("Ctrl+C after the program started");
+        Recorder recorder;
+        CConsoleView view(recorder.line);
+        int cancelFlag = 0;
+        CConsoleProgress progress(view, cancelFlag);
+        EXPECT_TRUE(view.ProgramMayStart());
+        EXPECT_FALSE(view.RequestCancel());  // the program's own
+        EXPECT_TRUE(view.ProgramMayStart());
+        EXPECT_FALSE(view.CancelRequested());
+        EXPECT_EQ(cancelFlag, 0);
     }
 }

@@ -102,8 +102,8 @@ def test_pipes_files_exit_code_and_nothing_left():
 
 
 def test_launcher_messages_on_standard_error():
-    """A damaged package, a wrong password and a missing program: one line each on standard error
-    with the GUI's text, the table's exit code, nothing on standard output and nothing left."""
+    """A damaged package or configuration block, a wrong password and a missing program: one line
+    each on standard error with the GUI's text, the table's exit code, nothing on standard output and nothing left."""
     package = console_package("messages")
     data = open(package, "rb").read()
     central = data.rfind(b"PK\x01\x02")
@@ -121,8 +121,17 @@ def test_launcher_messages_on_standard_error():
         open(bin_path("launcher-console.exe"), "rb").read() + e2e.MARKER +
         struct.pack("<I", len(block)) + block +
         e2e.zip_folder(source, os.path.join(folder, "missing.zip")))
+    # a configuration block that is not well formed (a tag left open): nothing is extracted
+    bad_block = os.path.join(folder, "badblock.exe")
+    block = e2e.config_block(run="sub\\" + PROGRAM).replace(b"</VQ_ZCD>", b"</VQ_ZC")
+    open(bad_block, "wb").write(
+        open(bin_path("launcher-console.exe"), "rb").read() + e2e.MARKER +
+        struct.pack("<I", len(block)) + block +
+        e2e.zip_folder(e2e.program_tree("badblock", PROGRAM), os.path.join(folder, "bad.zip")))
     cases = [
         # package, launcher switches, lines on standard error, exit code
+        (bad_block, [], [DAMAGED_TEXT], e2e.EXIT_FILE_CORRUPT),
+        (bad_block, ["/S"], [DAMAGED_TEXT], e2e.EXIT_FILE_CORRUPT),
         (damaged, [], ["Damaged or not a zip file"], e2e.EXIT_FILE_CORRUPT),
         (damaged, ["/S"], ["Damaged or not a zip file"], e2e.EXIT_FILE_CORRUPT),
         (no_segment, [], ["Data segment not found.",

@@ -353,9 +353,9 @@ def check_hello_run(package, mode_arguments, exit_code, quoting=command_line_arg
     assert got["folder"] == folder, got["folder"]
     # The launcher's arguments, each as one argument, then the package's full path last.
     assert got["arguments"] == launcher_arguments + ["SFXSOURCE:" + wine_path(package)], got
+    # The source argument is always quoted: programs look for "SFXSOURCE: in their line.
     expected_command = '"%s\\sub\\hello.exe" ' % folder + "".join(
-        quoting(a) + " "
-        for a in launcher_arguments + ["SFXSOURCE:" + wine_path(package)])
+        quoting(a) + " " for a in launcher_arguments) + '"SFXSOURCE:%s" ' % wine_path(package)
     assert got["command"] == expected_command, got["command"]
     assert leftovers(target) == ["vq_ext_temp_0", "vq_ext_temp_1"], leftovers(target)
 

@@ -116,3 +116,20 @@ if(WIN32 AND TARGET launcher_console_exe AND TARGET launcher_exe AND TARGET hell
   add_custom_target(console_e2e_programs ALL DEPENDS launcher_console_exe launcher_exe hello
                     sfxpack consoleprogram sendbreak exitcodeof waitforrelease endsession)
 endif()
+
+# The arguments a package hands its program: a batch program's hostile arguments and refusals,
+# packages in folders cmd.exe reads specially, a real NSIS installer's folder switch; a prefix,
+# work folder and display of their own.
+if(WIN32 AND TARGET launcher_exe AND TARGET sfxpack)
+  add_test(NAME arguments_e2e
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/arguments_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin
+            --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+            --wine-prefix-script ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            --prefix ${CMAKE_BINARY_DIR}/arguments-wineprefix
+            --work ${CMAKE_BINARY_DIR}/arguments-work
+            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts
+            --fixtures ${SFX_FIXTURE_DIR_HOST})
+  set_tests_properties(arguments_e2e PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED fixtures)
+  add_custom_target(arguments_e2e_programs ALL DEPENDS launcher_exe sfxpack exitcodeof)
+endif()

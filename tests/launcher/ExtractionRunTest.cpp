@@ -13,6 +13,7 @@
 #include "LauncherTestSupport.h"
 #include "common/TestSupport.h"
 #include "launcher/LauncherApp.h"
+#include "launcher/ProgramArguments.h"
 #include "launcher/RunFailure.h"
 #include "launcher/RunProgram.h"
 #include "launcher/RunView.h"
@@ -240,6 +241,13 @@ TEST_F(ExtractionRunTest, AViewThatReportsFailuresIsToldWhyNothingWasStarted) {
          false,
          "",
          {kExitInvalidPassword, kExitFileCorrupt}},
+        // A block that does not parse: a console tells why as a popup does.
+        {"<Run>setup.exe</Ru>\r\n",
+         "infozip-plain.zip",
+         true,
+         kDamagedPackageMessage,
+         {kExitFileCorrupt}},
+        {"<Run>setup.exe</Ru>\r\n", "infozip-plain.zip", false, "", {kExitFileCorrupt}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.children) + (c.reports ? " reported" : " not reported"));
@@ -278,10 +286,10 @@ TEST_F(ExtractionRunTest, ProgramGetsArgumentsQuotedWhereNeededSourceLastAndItsE
     ASSERT_EQ(recorded.size(), 7u);
 #ifdef _WIN32
     // Every launcher argument but element 0, quoted only when it holds a space, then the source
-    // argument, one space each.
+    // argument, always quoted, one space each.
     EXPECT_EQ(recorded[0], "\"" + scratch.Path() + "\\vq_ext_temp_0\\..\\" + kRecorderProgram +
-                               "\" " + QuoteArgument(record) + " 7 /S \"a b\" " +
-                               QuoteArgument("SFXSOURCE:" + packagePath) + " ");
+                               "\" " + QuoteArgument(record) +
+                               " 7 /S \"a b\" \"SFXSOURCE:" + packagePath + "\" ");
 #endif
     // The program runs in the extraction folder, which the run then deleted.
     EXPECT_EQ(recorded[1], scratch / "vq_ext_temp_0");
@@ -336,6 +344,51 @@ TEST_F(ExtractionRunTest, CancelledRunExtractsNothingMoreStartsNothingAndSaysSo)
         EXPECT_EQ(app.ui.shown[0].caption, "Status");
         EXPECT_EQ(app.ui.shown[0].style, platform::kMessageBoxOk | platform::kIconExclamation);
         ExpectNothingLeft();
+    }
+}
+
+// A console's view whose Ctrl+C came after the last progress step.
+class CancelledBeforeProgramView : public WindowlessView {
+public:
+    CancelledBeforeProgramView() : WindowlessView(true) {}
+    bool ProgramMayStart() override { return false; }
+};
+
+TEST_F(ExtractionRunTest, CancelJustBeforeTheProgramStartsNothing) {
+    std::filesystem::copy_file(testsupport::BinPath(kRecorderProgram), scratch / kRecorderProgram);
+    const std::string record = scratch / "record.txt";
+    arguments = {"package.exe", record, "7"};
+    CancelledBeforeProgramView cancelled;
+    view = &cancelled;
+    RunPackage(Block(std::string("<Run>..\\") + kRecorderProgram + "</Run>\r\n"),
+               FixtureArchive("infozip-plain.zip"));
+    view = nullptr;
+    EXPECT_EQ(exitCode, kExitCancelled);
+    EXPECT_FALSE(testsupport::Exists(record));
+    ASSERT_EQ(app.ui.shown.size(), 1u);
+    EXPECT_EQ(app.ui.shown[0].text, "Extraction Cancelled");
+    ExpectNothingLeft();
+}
+
+TEST_F(ExtractionRunTest, ArgumentABatchFileCannotTakeStartsNothingAndSaysSo) {
+    testsupport::WriteWholeFile(scratch / "run.cmd", "@echo started> started.txt\r\n");
+    for (const bool reports : {true, false}) {
+        SCOPED_TRACE(reports ? "reported" : "silent");
+        app.ui.shown.clear();
+        arguments = {"package.exe", "/S", "line\nbreak"};
+        WindowlessView windowless(reports);
+        view = &windowless;
+        RunPackage(Block("<Run>..\\run.cmd</Run>\r\n"), FixtureArchive("infozip-plain.zip"));
+        view = nullptr;
+        EXPECT_EQ(exitCode, kExitBadArguments);
+        EXPECT_EQ(callback.ended.size(), 5u);
+        ASSERT_EQ(app.ui.shown.size(), reports ? 1u : 0u);
+        if (reports) {
+            EXPECT_EQ(app.ui.shown[0].text, kArgumentRefusedMessage);
+        }
+        EXPECT_FALSE(testsupport::Exists(scratch / "started.txt"));
+        ExpectNothingLeft();
+        callback = RecordingCallback();
     }
 }
 

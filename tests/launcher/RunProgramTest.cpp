@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/TestSupport.h"
+#include "launcher/ProgramArguments.h"
 #include "launcher/RunProgram.h"
 #include "platform/CommandLine.h"
 
@@ -28,27 +29,144 @@ Record ReadRecord(const std::string& path) {
     return record;
 }
 
+// The launcher's arguments written for a program, each followed by one space, without the
+// source argument.
+std::string ProgramArgumentText(const std::vector<std::string>& argumentVector) {
+    std::string text;
+    for (std::size_t i = 1; i < argumentVector.size(); ++i)
+        text += QuoteArgument(argumentVector[i]) + " ";
+    return text;
+}
+
 // The quoted arguments that tell the recorder where to write and how to exit.
 std::string RecorderArguments(const std::string& recordPath, int exitCode) {
-    return BuildLauncherArguments({"launcher", recordPath, std::to_string(exitCode)});
+    return ProgramArgumentText({"launcher", recordPath, std::to_string(exitCode)});
 }
+
+const std::string kSource = "\"SFXSOURCE:C:\\pack.exe\" ";
 
 }  // namespace
 
-TEST(ArgumentTextTest, LauncherArgumentsQuotedWhereNeededAndSourceArgumentLast) {
-    EXPECT_EQ(BuildLauncherArguments({"C:\\launcher.exe"}), "");
+TEST(ArgumentTextTest, LauncherArgumentsQuotedWhereNeededAndSourceArgumentQuotedLast) {
+    const auto exe = ProgramKind::executable;
+    EXPECT_EQ(BuildProgramArguments(exe, {"C:\\launcher.exe"}, "C:\\pack.exe"), kSource);
     // "/S" bare: an installer that reads its own command line must see its switch as typed.
-    EXPECT_EQ(BuildLauncherArguments({"C:\\launcher.exe", "/S", "/T:C:\\x y", "", "/T:C:\\x"}),
-              "/S \"/T:C:\\x y\" \"\" /T:C:\\x ");
-    std::string text;
-    AppendSourceArgument(text, "C:\\pack.exe");
-    EXPECT_EQ(text, "SFXSOURCE:C:\\pack.exe ");
-    AppendSourceArgument(text, "C:\\my packs\\pack.exe");
-    EXPECT_EQ(text, "SFXSOURCE:C:\\pack.exe \"SFXSOURCE:C:\\my packs\\pack.exe\" ");
+    EXPECT_EQ(BuildProgramArguments(exe, {"C:\\launcher.exe", "/S", "/T:C:\\x y", "", "/T:C:\\x"},
+                                    "C:\\pack.exe"),
+              "/S \"/T:C:\\x y\" \"\" /T:C:\\x " + kSource);
+    // The source argument keeps its quotation marks whatever the path holds.
+    EXPECT_EQ(SourceArgument("C:\\my packs\\pack.exe"), "\"SFXSOURCE:C:\\my packs\\pack.exe\"");
+    EXPECT_EQ(SourceArgument("C:\\R&D\\pack.exe"), "\"SFXSOURCE:C:\\R&D\\pack.exe\"");
     // The program's own path stays quoted.
-    EXPECT_EQ(BuildCommandLine("C:\\t\\prog.exe", "SFXSOURCE:C:\\pack.exe "),
-              "\"C:\\t\\prog.exe\" SFXSOURCE:C:\\pack.exe ");
+    EXPECT_EQ(BuildCommandLine("C:\\t\\prog.exe", kSource), "\"C:\\t\\prog.exe\" " + kSource);
     EXPECT_EQ(BuildCommandLine("C:\\t\\prog.exe", ""), "C:\\t\\prog.exe");
+}
+
+TEST(ArgumentTextTest, AnInstallersFolderSwitchStaysLast) {
+    const struct {
+        ProgramKind kind;
+        std::vector<std::string> given;  // the launcher's arguments after its own name
+        const char* written;
+    } cases[] = {
+        {ProgramKind::executable, {"/S", "/D=C:\\App"}, "/S \"SFXSOURCE:C:\\p.exe\" /D=C:\\App "},
+        {ProgramKind::executable, {"/D=C:\\App"}, "\"SFXSOURCE:C:\\p.exe\" /D=C:\\App "},
+        // with a space: unquoted, since the installer reads to the line's end and would keep the
+        // quotation marks in the folder's name
+        {ProgramKind::executable,
+         {"/S", "/D=C:\\Program Files\\App"},
+         "/S \"SFXSOURCE:C:\\p.exe\" /D=C:\\Program Files\\App "},
+        // only as the last argument, and only the installer's upper-case switch
+        {ProgramKind::executable, {"/D=C:\\App", "/S"}, "/D=C:\\App /S \"SFXSOURCE:C:\\p.exe\" "},
+        {ProgramKind::executable, {"/d=C:\\App"}, "/d=C:\\App \"SFXSOURCE:C:\\p.exe\" "},
+        {ProgramKind::batchFile,
+         {"/S", "/D=C:\\App"},
+         "/S \"SFXSOURCE:C:\\p.exe\" \"/D=C:\\App\" "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> vector{"launcher.exe"};
+        vector.insert(vector.end(), c.given.begin(), c.given.end());
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(BuildProgramArguments(c.kind, vector, "C:\\p.exe"), c.written);
+    }
+}
+
+TEST(ArgumentTextTest, BatchFilesAreToldApartByTheirExtension) {
+    const struct {
+        const char* path;
+        ProgramKind kind;
+    } cases[] = {
+        {"C:\\t\\setup.cmd", ProgramKind::batchFile},
+        {"C:\\t\\SETUP.BAT", ProgramKind::batchFile},
+        {"C:\\t\\a.Bat", ProgramKind::batchFile},
+        {"C:\\t\\setup.exe", ProgramKind::executable},
+        {"C:\\t.bat\\setup", ProgramKind::executable},
+        {"C:\\t\\setup.bat.exe", ProgramKind::executable},
+        {"C:\\t\\cmd", ProgramKind::executable},
+        {"C:\\t\\x.cmdx", ProgramKind::executable},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KindOfProgram(c.path), c.kind) << c.path;
+}
+
+// How cmd.exe hands a batch file its arguments: quoted where it reads anything but text, quotation
+// marks inside doubled, every % kept from expanding, line breaks refused.
+TEST(ArgumentTextTest, BatchArgumentsCannotRunOrExpandAnything) {
+    const struct {
+        const char *argument, *written;  // nullptr: refused
+    } cases[] = {
+        {"plain", "plain"},                                // text stays as it is
+        {"/S", "/S"},                                      // a switch stays bare
+        {"C:\\Out", "C:\\Out"},                            // ':' and '\\' are text
+        {"C:\\Out\\", "C:\\Out\\"},                        // a trailing backslash is text too
+        {"", "\"\""},                                      // an empty argument stays one
+        {"a b", "\"a b\""},                                // a blank
+        {"C:\\my dir\\", "\"C:\\my dir\\\""},              // quoted, its backslashes as they are
+        {"a&echo.X>C:\\p.txt", "\"a&echo.X>C:\\p.txt\""},  // & and > inside quotes are text
+        {"a|b", "\"a|b\""},                                // a pipe
+        {"a&&b", "\"a&&b\""},                              // two commands
+        {"x\" & echo X", "\"x\"\" & echo X\""},            // a mark inside doubled: still quoted
+        {"x\\\" & echo X", "\"x\\\"\" & echo X\""},  // the runtime's escape means nothing here
+        {"%PATH%", "\"%%cd:~,%PATH%%cd:~,%\""},      // no variable expands
+        {"50%", "\"50%%cd:~,%\""},                   // a lone percent sign
+        {"https://x.example/a%20b?c=1&d=2",          // a URL arrives intact
+         "\"https://x.example/a%%cd:~,%20b?c=1&d=2\""},
+        {"^", "\"^\""},                                            // the escape character is text
+        {"!x!", "\"!x!\""},                                        // delayed expansion is off
+        {"(a)", "\"(a)\""},                                        // parentheses
+        {"a;b,c=d", "\"a;b,c=d\""},                                // cmd.exe's other separators
+        {"\xC2\x85", "\"\xC2\x85\""},                              // a C1 control character
+        {"\xE8\xA8\xAD\xE5\xAE\x9A", "\xE8\xA8\xAD\xE5\xAE\x9A"},  // CJK as it is
+        {"a\nb", nullptr},  // a line break ends cmd.exe's command
+        {"a\rb", nullptr},  // so does a carriage return
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const std::optional<std::string> written = QuoteBatchArgument(c.argument);
+        if (c.written == nullptr) {
+            EXPECT_FALSE(written);
+            EXPECT_FALSE(BuildProgramArguments(ProgramKind::batchFile, {"l", "ok", c.argument},
+                                               "C:\\p.exe"));
+        } else {
+            EXPECT_EQ(written, std::string(c.written));
+        }
+    }
+    // An executable gets the same argument unrefused, by the runtime's rules.
+    EXPECT_EQ(BuildProgramArguments(ProgramKind::executable, {"l", "a\nb"}, "C:\\pack.exe"),
+              "a\nb " + kSource);
+}
+
+TEST(ArgumentTextTest, BatchCommandLineRunsTheSystemsCmdWithoutAutoRunOrDelayedExpansion) {
+    EXPECT_EQ(
+        BuildBatchCommandLine("C:\\Windows\\system32\\cmd.exe", "C:\\R&D\\vq_ext_temp_0\\run.cmd",
+                              "\"a b\" \"SFXSOURCE:C:\\R&D\\p.exe\" "),
+        "\"C:\\Windows\\system32\\cmd.exe\" /e:ON /v:OFF /d /c "
+        "\"\"C:\\R&D\\vq_ext_temp_0\\run.cmd\" \"a b\" \"SFXSOURCE:C:\\R&D\\p.exe\" \"");
+    // A folder named with a percent sign expands nothing either.
+    EXPECT_EQ(BuildBatchCommandLine("cmd.exe", "C:\\50%\\run.bat", ""),
+              "\"cmd.exe\" /e:ON /v:OFF /d /c \"\"C:\\50%%cd:~,%\\run.bat\" \"");
+    // The source argument is quoted and guarded for a batch file too.
+    EXPECT_EQ(BuildProgramArguments(ProgramKind::batchFile, {"l"}, "C:\\R&D 50%\\p.exe"),
+              "\"SFXSOURCE:C:\\R&D 50%%cd:~,%\\p.exe\" ");
+    EXPECT_EQ(BuildProgramArguments(ProgramKind::batchFile, {"l"}, "C:\\pack.exe"), kSource);
 }
 
 TEST(ArgumentTextTest, QuotedOnlyWhenNeededAndSplitBackUnchanged) {
@@ -110,8 +228,8 @@ TEST(RunProgramTest, ArgumentsWithSpacesArriveWholeAndTheSourceArgumentLast) {
                                          "last"};
     std::vector<std::string> launcherArguments{"launcher"};
     launcherArguments.insert(launcherArguments.end(), given.begin(), given.end());
-    std::string arguments = BuildLauncherArguments(launcherArguments);
-    AppendSourceArgument(arguments, "C:\\packages\\my package.exe");
+    std::string arguments = *BuildProgramArguments(ProgramKind::executable, launcherArguments,
+                                                   "C:\\packages\\my package.exe");
     ASSERT_EQ(RunProgram(testsupport::BinPath(kRecorderProgram), arguments, folder.Path(), true, 0),
               0);
     Record record = ReadRecord(recordPath);
@@ -125,16 +243,31 @@ TEST(RunProgramTest, ArgumentsWithSpacesArriveWholeAndTheSourceArgumentLast) {
 }
 
 TEST(RunProgramTest, LongCommandLineStartsTheRightProgramWhole) {
+    std::string accented;
+    for (int i = 0; i < 20000; ++i) accented += "\xC3\xA9";  // 40000 bytes, 20000 UTF-16 units
+    for (const std::string& longArgument : {std::string(20000, 'q'), accented}) {
+        ScratchFolder folder;
+        std::string recordPath = folder / "record.txt";
+        std::string arguments =
+            ProgramArgumentText({"launcher", recordPath, "7", longArgument, "last"});
+        ASSERT_GT(BuildCommandLine(testsupport::BinPath(kRecorderProgram), arguments).size(), 500u);
+        EXPECT_EQ(
+            RunProgram(testsupport::BinPath(kRecorderProgram), arguments, folder.Path(), true, 0),
+            7);
+        Record record = ReadRecord(recordPath);
+        EXPECT_EQ(record.arguments,
+                  (std::vector<std::string>{recordPath, "7", longArgument, "last"}));
+    }
+}
+
+TEST(RunProgramTest, BatchLineOverCmdsLimitStartsNothing) {
     ScratchFolder folder;
-    std::string recordPath = folder / "record.txt";
-    std::string longArgument(20000, 'q');
-    std::string arguments =
-        BuildLauncherArguments({"launcher", recordPath, "7", longArgument, "last"});
-    ASSERT_GT(BuildCommandLine(testsupport::BinPath(kRecorderProgram), arguments).size(), 500u);
-    EXPECT_EQ(RunProgram(testsupport::BinPath(kRecorderProgram), arguments, folder.Path(), true, 0),
-              7);
-    Record record = ReadRecord(recordPath);
-    EXPECT_EQ(record.arguments, (std::vector<std::string>{recordPath, "7", longArgument, "last"}));
+    const std::string batch = folder / "run.cmd";
+    testsupport::WriteWholeFile(batch, "@exit /b 0\r\n");
+    // cmd.exe refuses a line over 8191 characters only after it has started; the launcher says
+    // so before starting anything.
+    EXPECT_EQ(RunProgram(batch, "\"" + std::string(8200, 'x') + "\" ", folder.Path(), true, 0),
+              kErrorCommandLineTooLong);
 }
 
 TEST(RunProgramTest, CommandLineOverTheSystemLimitStartsNothing) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/TestSupport.h"
@@ -26,9 +28,12 @@ private:
     platform::NullKernelHandle never{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
-TEST(JobWait, EndsOnTheProcessCountWhenTheNoticeIsLost) {
-    testsupport::ScratchFolder scratch;
-    const std::string record = scratch / "record.txt";
+// Starts the recorder (exit code 4) suspended inside the job; the returned handles own it.
+struct StartedInJob {
+    platform::NullKernelHandle process, thread;
+};
+
+StartedInJob StartRecorderInJob(platform::CProcessJob& job, const std::string& record) {
     const std::string line =
         "\"" + testsupport::BinPath(testsupport::kRecorderProgram) + "\" \"" + record + "\" 4";
     const platform::WideString wide = platform::Wide(line);
@@ -37,14 +42,25 @@ TEST(JobWait, EndsOnTheProcessCountWhenTheNoticeIsLost) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                               nullptr, nullptr, &startup, &info));
-    const platform::NullKernelHandle process(info.hProcess);
-    const platform::NullKernelHandle thread(info.hThread);
+    StartedInJob started;
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &info))
+        return started;
+    started.process.reset(info.hProcess);
+    started.thread.reset(info.hThread);
+    if (!job.Adopt(info.hProcess)) TerminateProcess(info.hProcess, 1);
+    return started;
+}
+
+TEST(JobWait, EndsOnTheProcessCountWhenTheNoticeIsLost) {
+    testsupport::ScratchFolder scratch;
+    const std::string record = scratch / "record.txt";
     platform::CProcessJob job;
-    ASSERT_TRUE(job.Adopt(process.get()));
+    const StartedInJob started = StartRecorderInJob(job, record);
+    const platform::NullKernelHandle& process = started.process;
+    ASSERT_TRUE(process);
     EXPECT_TRUE(job.HasActiveProcesses());
-    ResumeThread(thread.get());
+    ResumeThread(started.thread.get());
 
     // Relying on the notice alone, this would wait for ever.
     platform::WaitForEmptyJobDispatching(NoticeDroppingJob(job), 50);
@@ -54,6 +70,35 @@ TEST(JobWait, EndsOnTheProcessCountWhenTheNoticeIsLost) {
     GetExitCodeProcess(process.get(), &code);
     EXPECT_EQ(code, 4u);
     EXPECT_TRUE(testsupport::Exists(record));
+}
+
+TEST(JobWait, CountIsAskedWhileMessagesKeepComing) {
+    testsupport::ScratchFolder scratch;
+    platform::CProcessJob job;
+    const StartedInJob started = StartRecorderInJob(job, scratch / "record.txt");
+    ASSERT_TRUE(started.process);
+    ASSERT_TRUE(job.HasActiveProcesses());
+    // A message every few milliseconds, never a quiet second, for far longer than the program
+    // runs; the flood ends by itself so that a wait that only asks when it is quiet still ends.
+    constexpr int kMostMessages = 4000;
+    const DWORD waiter = GetCurrentThreadId();
+    MSG probe;
+    PeekMessageW(&probe, nullptr, 0, 0, PM_NOREMOVE);  // gives this thread its queue
+    std::atomic<bool> waitOver{false};
+    std::atomic<int> posted{0};
+    std::thread flood([&] {
+        while (!waitOver && posted < kMostMessages) {
+            PostThreadMessageW(waiter, WM_APP, 0, 0);
+            ++posted;
+            Sleep(5);
+        }
+    });
+    ResumeThread(started.thread.get());
+    platform::WaitForEmptyJobDispatching(NoticeDroppingJob(job), 100);
+    waitOver = true;
+    flood.join();
+    EXPECT_FALSE(job.HasActiveProcesses());
+    EXPECT_LT(posted.load(), kMostMessages) << "the wait ended only once the messages stopped";
 }
 
 }  // namespace
