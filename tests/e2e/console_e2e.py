@@ -187,6 +187,29 @@ def test_ctrl_c_goes_to_the_program_and_the_launcher_cleans_up():
         assert e2e.leftovers(target) == [], e2e.leftovers(target)
 
 
+def test_ctrl_c_while_extracting_cancels_the_run():
+    """Ctrl+C sent once the extraction folder exists, while thousands of small entries are still
+    being written: the run is cancelled as Esc cancels the popup (1223), the program never starts
+    and nothing is left. (The launcher's lines go to sendbreak's own console, not read here.)"""
+    source = e2e.program_tree("ctrlcextract", PROGRAM)
+    many = os.path.join(source, "many")
+    os.makedirs(many)
+    for number in range(6000):
+        with open(os.path.join(many, "%05d.txt" % number), "w") as out:
+            out.write("entry %d\n" % number)
+    package = os.path.join(e2e.fresh_folder("packages", "ctrlcextract"), "ctrlcextract.exe")
+    e2e.run_sfxpack(["create", "--console", "--stub", wine_path(bin_path("launcher-console.exe")),
+                     "--out", wine_path(package), "--run", "sub\\" + PROGRAM, wine_path(source)])
+    target = e2e.fresh_folder("target", "ctrlcextract")
+    started = os.path.join(target, "vq_ext_temp_0")
+    result = e2e.wine(bin_path("sendbreak.exe"), "--ctrl-c", wine_path(started), wine_path(package),
+                      "/S", "/T:" + wine_path(target), "--exit=42")
+    assert "event sent" in result.stdout, result.stdout + result.stderr
+    assert "exit code of the started program: %d" % e2e.EXIT_CANCELLED in result.stdout, \
+        result.stdout + result.stderr
+    assert e2e.leftovers(target) == [], e2e.leftovers(target)
+
+
 def start_waiting(name):
     """A console package of waitforrelease, started and waiting to be released."""
     target = e2e.fresh_folder("target", name)
@@ -260,6 +283,7 @@ def test_sfxpack_create_console_and_inspect():
 TESTS = [test_console_images, test_pipes_files_exit_code_and_nothing_left,
          test_launcher_messages_on_standard_error,
          test_ctrl_c_goes_to_the_program_and_the_launcher_cleans_up,
+         test_ctrl_c_while_extracting_cancels_the_run,
          test_end_of_session_leaves_a_running_programs_files_to_the_next_run,
          test_sfxpack_create_console_and_inspect]
 

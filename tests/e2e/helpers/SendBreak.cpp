@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     }
     CloseHandle(process.hThread);
     for (int waited = 0; GetFileAttributesA(started.c_str()) == INVALID_FILE_ATTRIBUTES; ++waited) {
-        if (waited == 600 || WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) {
+        if (waited == 6000 || WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) {
             std::printf("the program did not start\n");
             TerminateProcess(process.hProcess, 1);
             return 1;
