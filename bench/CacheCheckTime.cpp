@@ -7,7 +7,7 @@
 #include <string>
 
 #include "launcher/CacheCheck.h"
-#include "zip/ZipArchive.h"
+#include "zip/archive/ZipArchive.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/File.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipCrypto.h"
-#include "zip/ZipFormat.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/format/ZipCrypto.h"
+#include "zip/format/ZipFormat.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "package/DataSegment.h"
 #include "platform/File.h"
 #include "xml/XmlReader.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipCrc32.h"
-#include "zip/ZipCrypto.h"
-#include "zip/ZipFormat.h"
-#include "zip/ZipScheduler.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/engine/ZipScheduler.h"
+#include "zip/format/ZipCrc32.h"
+#include "zip/format/ZipCrypto.h"
+#include "zip/format/ZipFormat.h"
 
 namespace {
 

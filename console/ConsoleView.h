@@ -10,7 +10,7 @@
 
 #include "console/ConsoleLine.h"
 #include "launcher/RunView.h"
-#include "zip/ZipCallback.h"
+#include "zip/archive/ZipCallback.h"
 
 class CConsoleView : public IRunView {
 public:

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "fuzz/FuzzScratch.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipScheduler.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/engine/ZipScheduler.h"
 
 namespace {
 

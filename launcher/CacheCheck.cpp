@@ -7,8 +7,8 @@
 
 #include "platform/DirectoryListing.h"
 #include "platform/FileSystem.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipFileHeader.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/archive/ZipFileHeader.h"
 
 namespace {
 

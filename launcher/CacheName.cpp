@@ -2,8 +2,8 @@
 #include "launcher/CacheName.h"
 
 #include "package/PasswordDigest.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipFileHeader.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/archive/ZipFileHeader.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/PathText.h"
 #include "platform/SharedLock.h"
 #include "platform/UserFolders.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipException.h"
-#include "zip/ZipFileHeader.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/archive/ZipException.h"
+#include "zip/archive/ZipFileHeader.h"
 
 namespace {
 

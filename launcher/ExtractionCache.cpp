@@ -14,7 +14,7 @@
 #include "platform/FolderSecurity.h"
 #include "platform/Random.h"
 #include "platform/SystemError.h"
-#include "zip/ZipArchive.h"
+#include "zip/archive/ZipArchive.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "platform/LockFile.h"
 #include "platform/PathText.h"
 #include "platform/SystemError.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipException.h"
-#include "zip/ZipFileHeader.h"
-#include "zip/ZipScheduler.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/archive/ZipException.h"
+#include "zip/archive/ZipFileHeader.h"
+#include "zip/engine/ZipScheduler.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "launcher/RunFailure.h"
 
 #include "platform/Exception.h"
-#include "zip/ZipException.h"
+#include "zip/archive/ZipException.h"
 
 namespace {
 

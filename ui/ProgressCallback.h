@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "zip/ZipCallback.h"
+#include "zip/archive/ZipCallback.h"
 
 class CLauncherDlg;
 

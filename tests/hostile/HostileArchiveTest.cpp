@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "hostile/HostileSupport.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipException.h"
-#include "zip/ZipScheduler.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/archive/ZipException.h"
+#include "zip/engine/ZipScheduler.h"
 
 namespace {
 

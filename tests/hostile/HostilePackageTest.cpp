@@ -18,8 +18,8 @@
 #include "launcher/RunFailure.h"
 #include "launcher/SFEFileExtractor.h"
 #include "platform/File.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipCallback.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/archive/ZipCallback.h"
 
 namespace {
 

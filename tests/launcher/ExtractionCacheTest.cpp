@@ -14,7 +14,7 @@
 #include "launcher/SFEFileExtractor.h"
 #include "platform/FolderOwnership.h"
 #include "platform/SharedLock.h"
-#include "zip/ZipArchive.h"
+#include "zip/archive/ZipArchive.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "launcher/SFEFileExtractor.h"
 #include "platform/Application.h"
 #include "platform/FileSystem.h"
-#include "zip/ZipCallback.h"
+#include "zip/archive/ZipCallback.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tools/common/ToolException.h"
 #include "tools/pack/CreatePackage.h"
 #include "tools/read/PackageView.h"
-#include "zip/ZipArchive.h"
+#include "zip/archive/ZipArchive.h"
 
 namespace {
 

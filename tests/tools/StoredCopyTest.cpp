@@ -12,7 +12,7 @@
 #include "tools/common/ToolException.h"
 #include "tools/pack/ArchiveWriter.h"
 #include "tools/pack/PreparedEntry.h"
-#include "zip/ZipFormat.h"
+#include "zip/format/ZipFormat.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "zip/ZipCrc32.h"
+#include "zip/format/ZipCrc32.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/Unicode.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipEntryName.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/format/ZipEntryName.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/SystemError.h"
-#include "zip/ZipException.h"
+#include "zip/archive/ZipException.h"
 
 namespace {
 

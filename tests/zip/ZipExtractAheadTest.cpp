@@ -13,9 +13,9 @@
 
 #include "common/TestSupport.h"
 #include "platform/FileSystem.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipScheduler.h"
 #include "zip/ZipTestSupport.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/engine/ZipScheduler.h"
 
 using testsupport::ScratchFolder;
 using ziptest::CauseOf;

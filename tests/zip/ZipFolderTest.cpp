@@ -5,7 +5,7 @@
 
 #include "common/TestSupport.h"
 #include "platform/FileSystem.h"
-#include "zip/ZipArchive.h"
+#include "zip/archive/ZipArchive.h"
 
 using testsupport::ScratchFolder;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zip/ZipOrderFree.h"
+#include "zip/engine/ZipOrderFree.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "zip/ZipArchive.h"
-#include "zip/ZipCrypto.h"
-#include "zip/ZipReadAhead.h"
-#include "zip/ZipScheduler.h"
-#include "zip/ZipStorage.h"
 #include "zip/ZipTestSupport.h"
+#include "zip/archive/ZipArchive.h"
+#include "zip/archive/ZipStorage.h"
+#include "zip/engine/ZipReadAhead.h"
+#include "zip/engine/ZipScheduler.h"
+#include "zip/format/ZipCrypto.h"
 
 using testsupport::ScratchFolder;
 using ziptest::CauseOf;

@@ -10,7 +10,7 @@
 #include "tools/common/ToolException.h"
 #include "tools/read/ArchiveListing.h"
 #include "tools/read/PackageArchive.h"
-#include "zip/ZipScheduler.h"
+#include "zip/engine/ZipScheduler.h"
 
 namespace sfxpack {
 

@@ -7,7 +7,7 @@
 #include "tools/cli/Cli.h"
 #include "tools/read/ArchiveListing.h"
 #include "tools/read/PackageArchive.h"
-#include "zip/ZipScheduler.h"
+#include "zip/engine/ZipScheduler.h"
 
 namespace sfxpack {
 

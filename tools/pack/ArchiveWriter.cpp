@@ -14,8 +14,8 @@
 #include "tools/common/LittleEndian.h"
 #include "tools/common/ToolException.h"
 #include "tools/pack/ZipEncryptor.h"
-#include "zip/ZipCrc32.h"
-#include "zip/ZipFormat.h"
+#include "zip/format/ZipCrc32.h"
+#include "zip/format/ZipFormat.h"
 
 namespace sfxpack {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "zip/ZipCrypto.h"
-#include "zip/ZipFormat.h"
+#include "zip/format/ZipCrypto.h"
+#include "zip/format/ZipFormat.h"
 
 namespace sfxpack {
 

@@ -1,7 +1,7 @@
 // Listing through CZipArchive; open failures become the text the launcher would show.
 #include "tools/read/ArchiveListing.h"
 
-#include "zip/ZipArchive.h"
+#include "zip/archive/ZipArchive.h"
 
 namespace sfxpack {
 

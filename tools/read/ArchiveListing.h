@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zip/ZipFileHeader.h"
+#include "zip/archive/ZipFileHeader.h"
 
 namespace sfxpack {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tools/read/PackageView.h"
-#include "zip/ZipArchive.h"
+#include "zip/archive/ZipArchive.h"
 
 namespace sfxpack {
 
