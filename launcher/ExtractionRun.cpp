@@ -73,11 +73,12 @@ std::string CSFEFileExtractor::MakeExtractionFolderName() {
 }
 
 int CSFEFileExtractor::ExtractAndRun() {
+    // A run without a view's flag (a silent one) gets a flag of its own for its duration.
     int ownCancelFlag = 0;
-    const bool borrowedCancelFlag = cancelFlag == nullptr;
-    if (borrowedCancelFlag) cancelFlag = &ownCancelFlag;
+    const bool usesOwnCancelFlag = cancelFlag == nullptr;
+    if (usesOwnCancelFlag) cancelFlag = &ownCancelFlag;
     const int result = Run();
-    if (borrowedCancelFlag) cancelFlag = nullptr;
+    if (usesOwnCancelFlag) cancelFlag = nullptr;
     return result;
 }
 

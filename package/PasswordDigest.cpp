@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/Text.h"
+
 namespace {
 
 // Per-step shift amounts of the four rounds (RFC 1321, section 3.4).
@@ -119,13 +121,7 @@ std::string PasswordDigest::DigestToHex() {
     for (int i = 0; i < 16; ++i)
         digest[i] = static_cast<unsigned char>(state[i / 4] >> (8 * (i % 4)));
 
-    static const char kHexDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(32);
-    for (unsigned char byte : digest) {
-        hex += kHexDigits[byte >> 4];
-        hex += kHexDigits[byte & 0x0F];
-    }
+    std::string hex = platform::HexDigits(digest, sizeof digest);
     Wipe();
     Initialise();
     return hex;

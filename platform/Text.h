@@ -28,11 +28,16 @@ inline std::size_t CharLength(const char* text, StoredEncoding encoding) {
 // The helpers below take the product's UTF-8 text (paths, arguments), never stored ANSI bytes:
 // they work byte by byte, which no lead-byte table may change.
 
+// Lower-cases an ASCII letter; every other byte (any byte of a multibyte character) is kept.
+char ToLowerAscii(char c);
 // Upper-cases the ASCII letters of a UTF-8 text and nothing else: every byte of a multibyte
 // UTF-8 character is 0x80 or above, so none is touched (what matching "/T:" and "/S" needs).
 std::string ToUpperAscii(const std::string& text);
 // Compares two UTF-8 texts with ASCII letters folded (0 when equal).
 int CompareNoCase(const std::string& a, const std::string& b);
+
+// Bytes as hexadecimal digits, two a byte, lower-case unless upperCase is set.
+std::string HexDigits(const unsigned char* bytes, std::size_t count, bool upperCase = false);
 
 // Finds an ASCII byte in a UTF-8 text; npos when none.
 std::size_t FindChar(const std::string& text, char c, std::size_t from = 0);

@@ -1,16 +1,16 @@
 // Reading the encoding pseudo-attribute of an XML declaration.
 #include "xml/XmlDeclaration.h"
 
+#include "platform/Text.h"
+
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualsNoCase(const std::string& text, const char* expected) {
     std::size_t i = 0;
     for (; expected[i] != '\0'; ++i)
-        if (i >= text.size() || AsciiLower(text[i]) != expected[i]) return false;
+        if (i >= text.size() || platform::ToLowerAscii(text[i]) != expected[i]) return false;
     return i == text.size();
 }
 

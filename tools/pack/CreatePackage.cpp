@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Random.h"
 #include "platform/SystemError.h"
+#include "platform/Text.h"
 #include "tools/common/LittleEndian.h"
 #include "tools/common/PackageLayout.h"
 #include "tools/common/ToolException.h"
@@ -80,13 +81,7 @@ std::string TemporaryPathBeside(const std::string& outPath) {
     unsigned char noise[4];
     if (!platform::FillSecureRandom(noise, sizeof noise))
         throw CToolException("the system's secure random source failed; try again");
-    static const char kHexDigits[] = "0123456789abcdef";
-    std::string suffix;
-    for (unsigned char byte : noise) {
-        suffix += kHexDigits[byte >> 4];
-        suffix += kHexDigits[byte & 0x0F];
-    }
-    return outPath + ".sfxpack-" + suffix + ".tmp";
+    return outPath + ".sfxpack-" + platform::HexDigits(noise, sizeof noise) + ".tmp";
 }
 
 // Removes the unfinished temporary file unless the package was moved into place.

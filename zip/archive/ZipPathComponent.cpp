@@ -2,7 +2,8 @@
 #include "zip/archive/ZipPathComponent.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/Text.h"
 
 namespace {
 
@@ -13,8 +14,7 @@ std::size_t PrefixLength(const std::string& path) {
     static const char kLongUncPrefix[] = "\\\\?\\unc\\";
     std::size_t limit = std::min<std::size_t>(8, path.size());
     std::size_t matched = 0;
-    while (matched < limit &&
-           std::tolower(static_cast<unsigned char>(path[matched])) == kLongUncPrefix[matched])
+    while (matched < limit && platform::ToLowerAscii(path[matched]) == kLongUncPrefix[matched])
         ++matched;
     return (matched == 2 || matched == 4 || matched == 8) ? matched : 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/Text.h"
+
 namespace {
 
 // A character of a key that stands for one UTF-16 unit of a non-ASCII character: the system folds
@@ -37,7 +39,7 @@ std::string SameFileKey(const std::string& relativePath) {
             component.clear();
             continue;
         }
-        component += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        component += platform::ToLowerAscii(c);
     }
     if (!endComponent()) return {};
     return key + component;
