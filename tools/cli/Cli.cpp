@@ -51,7 +51,7 @@ const char kUsage[] =
     "        --cache      extract once into a per-user cache and start from there on later\n"
     "                     starts (checked at every start, kept after the program ends)\n"
     "        --level N    0 to 9, as in zip and 7-Zip: 0 stores every file, 1 is the fastest\n"
-    "                     deflate, 6 the default, 9 the smallest (zopfli: about 100 times\n"
+    "                     deflate, 6 the default, 9 the smallest (zopfli: about 50 times\n"
     "                     the default's time; progress is shown on a terminal). 1-5 are\n"
     "                     libdeflate's (zlib's) levels 1-5, 6 libdeflate's 8 (zlib's 6), 7 and\n"
     "                     8 libdeflate's 10 and 12 (zlib's 8 and 9); sfxpack --version names\n"

@@ -4,8 +4,8 @@
 // - 6, the default, is libdeflate's 8 (as small as its 9 and faster, and smaller than zlib's 9
 //   in less time) or zlib's 6 (0.1 % larger than zlib's 9 for a tenth less time);
 // - 7 and 8 are libdeflate's near-optimal 10 and 12 (zlib's 8 and 9 without libdeflate);
-// - 9 is zopfli, whose iterated optimal parsing is smaller than 7-Zip's best deflate, at about a
-//   hundred times the default's time; without zopfli, the smallest the library makes.
+// - 9 is zopfli, whose iterated optimal parsing is smaller than 7-Zip's best deflate on the
+//   benchmark trees, at 50-60 times the default's CPU; without zopfli, the library's smallest.
 #include "tools/pack/DeflateEncoder.h"
 
 #include <algorithm>
@@ -36,7 +36,8 @@ struct EngineLevel {
     int level;  // the engine's own level; zopfli's iterations
 };
 
-// zopfli's own default: more iterations gave under 0.01 % on the benchmark trees.
+// zopfli's own default; with 1 iteration, samples of the benchmark trees came out larger than
+// 7-Zip's -mx=9, with 5 barely smaller (docs/performance.md, "Packing").
 constexpr int kZopfliIterations = 15;
 
 EngineLevel EngineFor(int level) {
