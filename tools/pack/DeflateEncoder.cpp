@@ -36,9 +36,11 @@ struct EngineLevel {
     int level;  // the engine's own level; zopfli's iterations
 };
 
+#if SFX_HAVE_ZOPFLI
 // zopfli's own default; with 1 iteration, samples of the benchmark trees came out larger than
 // 7-Zip's -mx=9, with 5 barely smaller (docs/performance.md, "Packing").
 constexpr int kZopfliIterations = 15;
+#endif
 
 EngineLevel EngineFor(int level) {
     if (!IsPackingLevel(level) || level == kStoreLevel)
