@@ -3,7 +3,9 @@
 
 Called by scripts/bench after the builds and the package are ready. Prints a table and, unless
 --no-doc, replaces the measured section of docs/performance.md. With --pack it measures packing
-instead: sfxpack create, `zip -r -9` and `7z a -tzip -mx=5` on the content trees named by --tree.
+instead: sfxpack create at its default level and `zip -r -9` and `7z a -tzip -mx=5`, and
+sfxpack create --level 9 and `7z a -tzip -mx=9` (slow: only in the first run unless --slow-runs),
+on the content trees named by --tree.
 """
 import argparse
 import datetime
@@ -33,6 +35,8 @@ def parse_arguments():
     # --pack: LABEL=FOLDER of a content tree; repeated, measured together, interleaved.
     parser.add_argument("--tree", action="append", default=[])
     parser.add_argument("--runs", type=int, default=5)
+    # --pack: runs of the slow cases (the smallest levels), at most --runs; they cost minutes each.
+    parser.add_argument("--slow-runs", type=int, default=1)
     parser.add_argument("--no-doc", action="store_true")
     # Each package has its own measured section of the document; the first keeps the old markers.
     parser.add_argument("--section", default="")
@@ -261,10 +265,12 @@ def micro_benchmarks(a):
 
 
 class PackCase:
-    def __init__(self, key, label, tree_label, folder, command, out):
+    """One packer on one tree. peer: the key of the 7-Zip case its size and speed are put against;
+    slow: run only in the first --slow-runs runs."""
+    def __init__(self, key, label, tree_label, folder, command, out, peer, slow=False):
         self.key, self.label, self.tree_label, self.folder = key, label, tree_label, folder
-        self.command, self.out = command, out
-        self.seconds, self.rss, self.sizes = [], [], []
+        self.command, self.out, self.peer, self.slow = command, out, peer, slow
+        self.seconds, self.cpu, self.rss, self.sizes = [], [], [], []
 
 
 def pack_cases(a):
@@ -279,13 +285,20 @@ def pack_cases(a):
     for tree in a.tree:
         tree_label, folder = tree.split("=", 1)
         out = os.path.join(scratch, tree_label)
+        create = [sfxpack, "create", "--stub", stub]
         cases += [
             PackCase("sfxpack", "sfxpack create", tree_label, folder,
-                     [sfxpack, "create", "--stub", stub, "--out", out + ".exe", "."], out + ".exe"),
+                     create + ["--out", out + ".exe", "."], out + ".exe", "7z"),
             PackCase("zip", "zip -r -9", tree_label, folder,
-                     ["zip", "-q", "-r", "-9", out + ".zip", "."], out + ".zip"),
+                     ["zip", "-q", "-r", "-9", out + ".zip", "."], out + ".zip", "7z"),
             PackCase("7z", "7z a -tzip -mx=5", tree_label, folder,
-                     ["7z", "a", "-tzip", "-mx=5", out + ".7z.zip", "."], out + ".7z.zip"),
+                     ["7z", "a", "-tzip", "-mx=5", out + ".7z.zip", "."], out + ".7z.zip", "7z"),
+            PackCase("sfxpack9", "sfxpack create --level 9", tree_label, folder,
+                     create + ["--level", "9", "--out", out + "-9.exe", "."], out + "-9.exe",
+                     "7z9", slow=True),
+            PackCase("7z9", "7z a -tzip -mx=9", tree_label, folder,
+                     ["7z", "a", "-tzip", "-mx=9", out + ".7z9.zip", "."], out + ".7z9.zip",
+                     "7z9", slow=True),
         ]
     return cases
 
@@ -293,16 +306,28 @@ def pack_cases(a):
 def archive_bytes(case, a):
     """The archive's bytes: a package's launcher image and data segment are not counted."""
     size = os.path.getsize(case.out)
-    if case.key != "sfxpack":
+    if not case.key.startswith("sfxpack"):
         return size
     done = subprocess.run([os.path.join(a.native, "bin", "sfxpack"), "inspect", "--json",
                            case.out], stdout=subprocess.PIPE, text=True, check=True)
     return size - json.loads(done.stdout)["bytes_before_archive"]
 
 
+def cpu_seconds(report_text):
+    """User plus system seconds from /usr/bin/time -v's report."""
+    total = 0.0
+    for field in ("User time", "System time"):
+        match = re.search(field + r" \(seconds\): ([0-9.]+)", report_text)
+        total += float(match.group(1)) if match else 0.0
+    return total
+
+
 def run_pack(cases, runs, a):
+    report = os.path.join(os.environ.get("TMPDIR", "/tmp"), "sfx-bench-time.txt")
     for run in range(runs):
         for case in cases:
+            if case.slow and run >= a.slow_runs:
+                continue
             if os.path.exists(case.out):
                 os.remove(case.out)
             cwd = os.getcwd()
@@ -314,37 +339,45 @@ def run_pack(cases, runs, a):
             if code != 0:
                 sys.exit("bench: %s on %s failed with exit code %d" % (case.label, case.tree_label,
                                                                        code))
+            with open(report) as f:
+                case.cpu.append(cpu_seconds(f.read()))
             case.seconds.append(seconds)
             case.rss.append(rss)
             case.sizes.append(archive_bytes(case, a))
             os.remove(case.out)
+            print("bench: %s on %s: %.1f s, %d bytes" % (case.label, case.tree_label, seconds,
+                                                        case.sizes[-1]), file=sys.stderr)
         print("bench: packing run %d of %d done" % (run + 1, runs), file=sys.stderr)
 
 
 def render_pack(cases, runs, a):
     BEGIN, END = markers("pack")
+    slow_runs = min(runs, a.slow_runs)
     lines = [
         BEGIN,
         "Measured %s on %s." % (datetime.date.today().isoformat(), machine_text()),
-        "%d runs of each tool on each tree, interleaved, medians; input and output on the same "
-        "disk; sizes are the archive alone (a package's launcher image and data segment not "
-        "counted)." % runs,
+        "%d runs of the default level and its peers on each tree, %d of `--level 9` and "
+        "`7z -mx=9`, interleaved, medians; input and output on the same disk; sizes are the "
+        "archive alone (a package's launcher image and data segment not counted). Each row is put "
+        "against its 7-Zip peer: the default and `zip -r -9` against `-mx=5`, `--level 9` "
+        "against `-mx=9`." % (runs, slow_runs),
         "",
-        "| tree | what | median s | MB/s of input | archive bytes | vs 7-Zip's size | peak RSS "
-        "| speed vs 7-Zip |",
-        "|---|---|---:|---:|---:|---:|---:|---:|",
+        "| tree | what | median s | CPU s | MB/s of input | archive bytes | vs 7-Zip peer's size "
+        "| peak RSS | speed vs 7-Zip peer |",
+        "|---|---|---:|---:|---:|---:|---:|---:|---:|",
     ]
     for tree_label in dict.fromkeys(c.tree_label for c in cases):
         group = [c for c in cases if c.tree_label == tree_label]
-        seven = [c for c in group if c.key == "7z"][0]
+        by_key = {c.key: c for c in group}
         input_bytes = tree_bytes(group[0].folder)
-        seven_median = statistics.median(seven.seconds)
         for c in group:
+            peer = by_key[c.peer]
             median = statistics.median(c.seconds)
-            lines.append("| %s (%.0f MB) | %s | %.2f | %.1f | %d | %.4f× | %.1f MB | %.2f× |" % (
-                tree_label, input_bytes / 1e6, c.label, median, input_bytes / 1e6 / median,
-                c.sizes[0], c.sizes[0] / seven.sizes[0], max(c.rss) / 1024,
-                seven_median / median))
+            lines.append("| %s (%.0f MB) | %s | %.2f | %.1f | %.1f | %d | %.4f× | %.1f MB | %.2f× |"
+                         % (tree_label, input_bytes / 1e6, c.label, median,
+                            statistics.median(c.cpu), input_bytes / 1e6 / median, c.sizes[0],
+                            c.sizes[0] / peer.sizes[0], max(c.rss) / 1024,
+                            statistics.median(peer.seconds) / median))
     lines += [
         "",
         "Every run's seconds: " + "; ".join(
@@ -373,8 +406,9 @@ def pack_main(a):
     cases = pack_cases(a)
     run_pack(cases, a.runs, a)
     with open(os.path.join(a.data, "last-pack-run.json"), "w") as f:
-        json.dump({"%s/%s" % (c.tree_label, c.key): {"seconds": c.seconds, "rss": c.rss,
-                                                     "sizes": c.sizes} for c in cases}, f)
+        json.dump({"%s/%s" % (c.tree_label, c.key): {"seconds": c.seconds, "cpu": c.cpu,
+                                                     "rss": c.rss, "sizes": c.sizes}
+                   for c in cases}, f)
     section = render_pack(cases, a.runs, a)
     print(section)
     if not a.no_doc:

@@ -79,6 +79,16 @@ if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
   set_tests_properties(custom_package_e2e PROPERTIES TIMEOUT 400)
 endif()
 
+# Packages made by sfxpack.exe at --level 0 and --level 9 (zopfli from Debian's sources), plain and
+# encrypted: read by Python, unzip, sfxpack.exe verify and extract, and started under Wine.
+if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
+  add_test(NAME levels_package_e2e
+    COMMAND xvfb-run -a bash ${CMAKE_CURRENT_LIST_DIR}/levels-package.sh ${CMAKE_BINARY_DIR}/bin
+            ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            ${CMAKE_BINARY_DIR}/levels-wineprefix ${CMAKE_BINARY_DIR}/levels-package-work)
+  set_tests_properties(levels_package_e2e PROPERTIES TIMEOUT 600)
+endif()
+
 # The double-byte code page 932 (LANG ja_JP.UTF-8, which scripts/setup makes): a prefix of its own
 # (booted once), work folder and display.
 if(WIN32 AND TARGET launcher_exe AND TARGET widehello AND TARGET sfxpack)

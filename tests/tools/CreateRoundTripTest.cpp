@@ -163,4 +163,43 @@ TEST_F(PooledTree, EncryptedOnSeveralWorkersReadsBack) {
     EXPECT_EQ(sfxpack::VerifyPackage(package), 0);
 }
 
+// Levels whose encoders differ (9, zopfli, is left to sfxpack-levels.sh: minutes on this tree):
+// the launcher's reader takes each package whole, and each reports every entry once, in order.
+TEST_F(PooledTree, EveryLevelReadsBackAndReportsEachEntry) {
+    for (int level : {sfxpack::kStoreLevel, sfxpack::kFastestLevel, 5, sfxpack::kDefaultLevel, 8}) {
+        SCOPED_TRACE(level);
+        std::vector<sfxpack::PackingProgress> reports;
+        options.level = level;
+        options.progress = [&](const sfxpack::PackingProgress& progress) {
+            reports.push_back(progress);
+        };
+        const std::string package = Pack(2, "level" + std::to_string(level) + ".exe");
+        ExpectReadsBack(package, nullptr);
+        EXPECT_EQ(sfxpack::VerifyPackage(package), 0);
+
+        std::uint64_t treeBytes = 0;
+        for (const auto& file : files) treeBytes += file.second.size();
+        ASSERT_EQ(reports.size(), files.size() + 1);  // + the empty folder
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].entriesDone, i + 1);
+            EXPECT_EQ(reports[i].entryCount, reports.size());
+            EXPECT_EQ(reports[i].totalBytes, treeBytes);
+            EXPECT_LE(reports[i].bytesDone, treeBytes);
+            if (i > 0) {
+                EXPECT_GE(reports[i].bytesDone, reports[i - 1].bytesDone);
+            }
+        }
+        EXPECT_EQ(reports.back().bytesDone, treeBytes);
+    }
+}
+
+TEST_F(PooledTree, LevelOutsideTheScaleIsRefused) {
+    for (int level : {-1, 10}) {
+        options.level = level;
+        options.outPath = scratch / "refused.exe";
+        EXPECT_THROW(sfxpack::CreatePackage(options), CToolException) << level;
+        EXPECT_FALSE(testsupport::Exists(options.outPath));
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/File.h"
 #include "tools/common/ToolException.h"
 #include "tools/pack/ArchiveWriter.h"
+#include "tools/pack/PackingLevel.h"
 #include "tools/pack/PreparedEntry.h"
 #include "zip/format/ZipFormat.h"
 
@@ -45,8 +46,8 @@ TEST(StoredCopy, FileChangedAfterItsCrcFailsTheEntry) {
     const char* passwords[] = {"", "secret"};
 
     ScratchFolder scratch;
-    sfxpack::DeflateEncoder quickTest(sfxpack::DeflateEncoder::Effort::quickTest);
-    sfxpack::DeflateEncoder packer(sfxpack::DeflateEncoder::Effort::packing);
+    sfxpack::DeflateEncoder quickTest(sfxpack::kFastestLevel);
+    sfxpack::DeflateEncoder packer(sfxpack::kDefaultLevel);
     std::vector<unsigned char> crcChunk(64 * 1024);
     for (std::size_t size : sizes)
         for (const char* password : passwords)
@@ -69,7 +70,7 @@ TEST(StoredCopy, FileChangedAfterItsCrcFailsTheEntry) {
                 testsupport::WriteWholeFile(entry.path, change.apply(bytes));
                 CFile output(scratch / "archive.zip",
                              CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
-                sfxpack::ArchiveWriter writer(output, password);
+                sfxpack::ArchiveWriter writer(output, password, sfxpack::kDefaultLevel);
                 try {
                     writer.AddPrepared(entry, prepared);
                     ADD_FAILURE() << "the changed file was written";

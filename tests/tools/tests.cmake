@@ -21,3 +21,12 @@ if(NOT WIN32 AND TARGET sfxpack)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sfxpack-resources.sh $<TARGET_FILE:sfxpack>)
   set_tests_properties(sfxpack_resources PROPERTIES TIMEOUT 300)
 endif()
+
+# sfxpack create --level 0..9 checked with Info-ZIP, 7-Zip and Python, against 7-Zip's best
+# deflate, and through the streamed path (native tree).
+if(NOT WIN32 AND TARGET sfxpack)
+  add_test(NAME sfxpack_levels
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sfxpack-levels.sh $<TARGET_FILE:sfxpack>
+            ${SFX_FIXTURE_DIR_HOST}/sfxpack/stub-small.exe)
+  set_tests_properties(sfxpack_levels PROPERTIES FIXTURES_REQUIRED fixtures TIMEOUT 300)
+endif()

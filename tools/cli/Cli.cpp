@@ -8,6 +8,7 @@
 #include "tools/cli/Arguments.h"
 #include "tools/cli/ExtractCommand.h"
 #include "tools/cli/InspectCommand.h"
+#include "tools/cli/PackingProgressLine.h"
 #include "tools/cli/VerifyCommand.h"
 #include "tools/cli/VersionReport.h"
 #include "tools/pack/CreatePackage.h"
@@ -22,7 +23,7 @@ const char kUsage[] =
     "  sfxpack create --out PACKAGE.exe [--run PATH] [--title TEXT] [--stub LAUNCHER.exe]\n"
     "                 [--prog N] [--pid ID | --new-pid] [--encrypt] [--icon FILE.ico]\n"
     "                 [--version-info KEY=VALUE]... [--admin] [--wait-all] [--console]\n"
-    "                 [--cache]\n"
+    "                 [--cache] [--level N]\n"
     "                 SOURCE_DIR\n"
     "      Packs SOURCE_DIR behind the launcher image into PACKAGE.exe: launcher.exe for a\n"
     "      GUI package, launcher-console.exe for a console package.\n"
@@ -49,6 +50,12 @@ const char kUsage[] =
     "                     and standard handles\n"
     "        --cache      extract once into a per-user cache and start from there on later\n"
     "                     starts (checked at every start, kept after the program ends)\n"
+    "        --level N    0 to 9, as in zip and 7-Zip: 0 stores every file, 1 is the fastest\n"
+    "                     deflate, 6 the default, 9 the smallest (zopfli: about 50 times\n"
+    "                     the default's time; progress is shown on a terminal). 1-5 are\n"
+    "                     libdeflate's (zlib's) levels 1-5, 6 libdeflate's 8 (zlib's 6), 7 and\n"
+    "                     8 libdeflate's 10 and 12 (zlib's 8 and 9); sfxpack --version names\n"
+    "                     this build's encoders\n"
     "      Sign the package after packing; change nothing after signing.\n"
     "  sfxpack inspect PACKAGE.exe [--json]\n"
     "      Shows the data segment, the configuration as the launcher reads it, every entry, and\n"
@@ -101,6 +108,10 @@ CreateOptions ParseCreate(Arguments& arguments) {
             options.waitForAll = true;
         } else if (argument == "--cache") {
             options.cacheForUser = true;
+        } else if (argument == "--level") {
+            options.level = ParseInt(arguments.TakeValue(argument), argument);
+            if (!IsPackingLevel(options.level))
+                throw CUsageException("--level needs 0 to 9, not " + std::to_string(options.level));
         } else if (argument == "--admin") {
             options.resources.admin = true;
         } else if (IsOption(argument)) {
@@ -173,7 +184,14 @@ int Dispatch(Arguments& arguments) {
     }
     if (command == "create") {
         CreateOptions options = ParseCreate(arguments);
-        CreateResult result = CreatePackage(options);
+        CreateResult result;
+        {
+            PackingProgressLine progressLine;
+            options.progress = [&](const PackingProgress& progress) {
+                progressLine.Show(progress);
+            };
+            result = CreatePackage(options);
+        }
         std::printf("created %s: %zu entries%s%s\n", options.outPath.c_str(), result.entryCount,
                     result.pid.empty() ? "" : ", pid ", result.pid.c_str());
         return kExitSuccess;

@@ -4,7 +4,9 @@
 
 #include "BuildVersion.h"
 #include "platform/Exception.h"
+#include "tools/pack/DeflateEncoder.h"
 #include "tools/pack/LauncherImages.h"
+#include "tools/pack/PackingLevel.h"
 
 namespace sfxpack {
 
@@ -17,7 +19,11 @@ std::string VersionReport() {
     } catch (const CException& error) {
         report += "packs nothing without --stub: " + error.GetErrorMessage() + "\n";
     }
-    return report;
+    report += "create --level:";
+    for (int level = kStoreLevel; level <= kSmallestLevel; ++level)
+        report += std::string(level == kStoreLevel ? " " : ", ") + std::to_string(level) + " " +
+                  DeflateEncoder::Describe(level) + (level == kDefaultLevel ? " (default)" : "");
+    return report + "\n";
 }
 
 }  // namespace sfxpack

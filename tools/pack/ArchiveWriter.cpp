@@ -13,6 +13,7 @@
 
 #include "tools/common/LittleEndian.h"
 #include "tools/common/ToolException.h"
+#include "tools/pack/PackingLevel.h"
 #include "tools/pack/ZipEncryptor.h"
 #include "zip/format/ZipCrc32.h"
 #include "zip/format/ZipFormat.h"
@@ -53,15 +54,13 @@ constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
                          "\" changed while it was being packed; try again when it is quiet");
 }
 
-// A raw deflate stream at zlib's default level, ended by its destructor. Only files too large for
-// the pool come here, one at a time on the writing thread, so speed counts more than the last
-// tenth of a percent.
+// A raw zlib deflate stream, ended by its destructor. Only files too large for the pool come here,
+// one at a time on the writing thread.
 class Deflater {
 public:
-    Deflater() {
+    explicit Deflater(int zlibLevel) {
         stream = {};
-        if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9,
-                         Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&stream, zlibLevel, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
             throw CToolException("zlib could not start deflating (out of memory?)");
     }
     ~Deflater() { deflateEnd(&stream); }
@@ -72,9 +71,10 @@ public:
 
 }  // namespace
 
-ArchiveWriter::ArchiveWriter(CFile& output, std::string password)
+ArchiveWriter::ArchiveWriter(CFile& output, std::string password, int level)
     : output(output),
       password(std::move(password)),
+      level(level),
       archiveStart(output.GetPosition()),
       inBuffer(kChunkBytes),
       outBuffer(kChunkBytes) {}
@@ -116,7 +116,7 @@ void ArchiveWriter::AddPrepared(const SourceEntry& entry, const PreparedEntry& p
     record.uncompressedBytes = prepared.uncompressedBytes;
     record.versionNeeded =
         record.method == kMethodDeflated ? kVersionDeflateOrEncrypt : kVersionPlain;
-    if (record.method == kMethodDeflated) record.flags |= DeflateEncoder::LevelFlags();
+    if (record.method == kMethodDeflated) record.flags |= DeflateLevelFlags(level);
     if (prepared.encrypted) {
         record.flags |= kFlagEncrypted;
         record.versionNeeded = kVersionDeflateOrEncrypt;
@@ -201,14 +201,22 @@ void ArchiveWriter::AddFile(const SourceEntry& entry) {
     const std::uint64_t dataStart = output.GetPosition();
 
     CFile source(entry.path, CFile::modeRead | CFile::shareDenyWrite);
-    std::uint64_t deflatedBytes = DeflateInto(source, entry, record);
-    std::uint64_t dataBytes = deflatedBytes;
-    if (deflatedBytes >= record.uncompressedBytes) {
-        StoreInto(source, entry, dataStart, record);
+    std::uint64_t dataBytes = 0;
+    if (level == kStoreLevel) {
+        StoreWithCrc(source, entry, record);
         dataBytes = record.uncompressedBytes;
         record.method = kMethodStored;
     } else {
-        record.method = kMethodDeflated;
+        const std::uint64_t deflatedBytes = DeflateInto(source, entry, record);
+        dataBytes = deflatedBytes;
+        if (deflatedBytes >= record.uncompressedBytes) {
+            StoreInto(source, entry, dataStart, record);
+            dataBytes = record.uncompressedBytes;
+            record.method = kMethodStored;
+        } else {
+            record.method = kMethodDeflated;
+            record.flags |= DeflateLevelFlags(level);
+        }
     }
     record.versionNeeded =
         record.method == kMethodDeflated ? kVersionDeflateOrEncrypt : kVersionPlain;
@@ -231,7 +239,7 @@ void ArchiveWriter::AddFile(const SourceEntry& entry) {
 
 std::uint64_t ArchiveWriter::DeflateInto(CFile& source, const SourceEntry& entry,
                                          CentralRecord& record) {
-    Deflater deflater;
+    Deflater deflater(StreamingZlibLevel(level));
     z_stream& stream = deflater.stream;
     std::uint64_t inBytes = 0, outBytes = 0;
     std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
@@ -263,6 +271,23 @@ std::uint64_t ArchiveWriter::DeflateInto(CFile& source, const SourceEntry& entry
     record.crc32 = crc;
     record.uncompressedBytes = static_cast<std::uint32_t>(inBytes);
     return outBytes;
+}
+
+void ArchiveWriter::StoreWithCrc(CFile& source, const SourceEntry& entry, CentralRecord& record) {
+    std::uint64_t copiedBytes = 0;
+    auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    for (;;) {
+        std::uint32_t readBytes =
+            source.Read(inBuffer.data(), static_cast<std::uint32_t>(inBuffer.size()));
+        if (readBytes == 0) break;
+        copiedBytes += readBytes;
+        if (copiedBytes > entry.sizeBytes) ThrowChanged(entry);
+        crc = ZipCrc32(crc, inBuffer.data(), readBytes);
+        output.Write(inBuffer.data(), readBytes);
+    }
+    if (copiedBytes != entry.sizeBytes) ThrowChanged(entry);
+    record.crc32 = crc;
+    record.uncompressedBytes = static_cast<std::uint32_t>(copiedBytes);
 }
 
 void ArchiveWriter::StoreInto(CFile& source, const SourceEntry& entry, std::uint64_t dataStart,

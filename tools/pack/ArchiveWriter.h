@@ -17,8 +17,10 @@ class ZipEncryptor;
 class ArchiveWriter {
 public:
     // The archive starts at the file's current position; its offsets count from there.
-    // With a password every file entry is encrypted; an empty password means none.
-    ArchiveWriter(CFile& output, std::string password);
+    // With a password every file entry is encrypted; an empty password means none. level is
+    // create's (tools/pack/PackingLevel.h): it sets the deflated entries' level flags and how
+    // the files streamed here are deflated (not at all at 0).
+    ArchiveWriter(CFile& output, std::string password, int level);
 
     // A folder, or a file read, deflated and encrypted right here, streaming.
     void Add(const SourceEntry& entry);
@@ -47,6 +49,8 @@ private:
     void AddFile(const SourceEntry& entry);
     // Deflates the source behind dataStart; returns the compressed byte count.
     std::uint64_t DeflateInto(CFile& source, const SourceEntry& entry, CentralRecord& record);
+    // Copies the source behind the output's position as it is, taking its CRC (level 0).
+    void StoreWithCrc(CFile& source, const SourceEntry& entry, CentralRecord& record);
     // Rewrites the data behind dataStart stored, checking that the source did not change.
     void StoreInto(CFile& source, const SourceEntry& entry, std::uint64_t dataStart,
                    const CentralRecord& record);
@@ -66,6 +70,7 @@ private:
 
     CFile& output;
     std::string password;
+    int level;
     std::uint64_t archiveStart;
     std::vector<CentralRecord> records;
     std::vector<unsigned char> inBuffer, outBuffer;

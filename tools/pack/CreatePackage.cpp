@@ -103,6 +103,8 @@ private:
 }  // namespace
 
 CreateResult CreatePackage(const CreateOptions& options) {
+    if (!IsPackingLevel(options.level))
+        throw CToolException("level " + std::to_string(options.level) + " is not 0 to 9");
     const std::string stubPath =
         options.stubPath.empty()
             ? FindLauncherImage(options.console ? kConsoleLauncherImage : kDefaultLauncherImage)
@@ -143,8 +145,11 @@ CreateResult CreatePackage(const CreateOptions& options) {
                      CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
         output.Write(image.data(), static_cast<std::uint32_t>(image.size()));
         output.Write(segmentHead.data(), static_cast<std::uint32_t>(segmentHead.size()));
-        ArchiveWriter archive(output, password);
-        EntryPool pool(entries, password, options.workerCount);
+        ArchiveWriter archive(output, password, options.level);
+        EntryPool pool(entries, password, options.level, options.workerCount);
+        PackingProgress progress;
+        progress.entryCount = entries.size();
+        for (const SourceEntry& entry : entries) progress.totalBytes += entry.sizeBytes;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (IsPooled(entries[i]))
                 pool.Take(i, [&](const PreparedEntry& prepared) {
@@ -152,6 +157,9 @@ CreateResult CreatePackage(const CreateOptions& options) {
                 });
             else
                 archive.Add(entries[i]);
+            progress.entriesDone = i + 1;
+            progress.bytesDone += entries[i].sizeBytes;
+            if (options.progress) options.progress(progress);
         }
         archive.Finish();
         output.Flush();

@@ -1,12 +1,24 @@
 // sfxpack create: launcher image, data segment marker, configuration block, archive.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "tools/pack/PackingLevel.h"
 #include "tools/pack/ResourceChanges.h"
 
 namespace sfxpack {
+
+// How far the archive is written, reported after each entry.
+struct PackingProgress {
+    std::size_t entriesDone = 0;
+    std::size_t entryCount = 0;
+    std::uint64_t bytesDone = 0;  // of the files' own bytes
+    std::uint64_t totalBytes = 0;
+};
 
 struct CreateOptions {
     std::string stubPath;  // empty: the launcher image that came with sfxpack
@@ -23,6 +35,8 @@ struct CreateOptions {
     bool cacheForUser = false;
     ResourceChanges resources;  // icon, version information, execution level
     unsigned workerCount = 0;   // threads that compress; 0: one per processor
+    int level = kDefaultLevel;  // 0 stores, 9 is the smallest (tools/pack/PackingLevel.h)
+    std::function<void(const PackingProgress&)> progress;  // none: nothing reported
 };
 
 struct CreateResult {

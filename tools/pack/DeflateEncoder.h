@@ -1,20 +1,18 @@
-// Whole-buffer raw deflate: libdeflate where the build found it, zlib otherwise.
+// Whole-buffer raw deflate at a level of create's scale (tools/pack/PackingLevel.h): libdeflate
+// where the build found it, zlib otherwise, and zopfli for the smallest level where the build has
+// it.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace sfxpack {
 
 class DeflateEncoder {
 public:
-    enum class Effort {
-        quickTest,  // the fastest level: only asks whether the data shrinks at all
-        packing,    // the level packages are written with
-    };
-
-    explicit DeflateEncoder(Effort effort);
+    // level 1 to 9; 1 is also the quick test's, which only asks whether data shrinks at all.
+    explicit DeflateEncoder(int level);
     ~DeflateEncoder();
     DeflateEncoder(const DeflateEncoder&) = delete;
     DeflateEncoder& operator=(const DeflateEncoder&) = delete;
@@ -24,10 +22,8 @@ public:
     std::size_t Compress(const unsigned char* in, std::size_t in_nbytes, unsigned char* out,
                          std::size_t out_capacity);
 
-    // The general purpose flag bits 1-2 that name the level used, for the entry's headers.
-    static std::uint16_t LevelFlags();
-    // "libdeflate level 8" or "zlib level 6", for reports.
-    static const char* Name();
+    // What a level deflates with in this build, e.g. "libdeflate level 8", for reports.
+    static std::string Describe(int level);
 
 private:
     struct State;

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "tools/common/ToolException.h"
+#include "tools/pack/PackingLevel.h"
 
 namespace sfxpack {
 
@@ -35,9 +36,9 @@ bool IsPooled(const SourceEntry& entry) {
     return !entry.isFolder && entry.sizeBytes <= kPoolLargestFileBytes;
 }
 
-EntryPool::EntryPool(const std::vector<SourceEntry>& entries, std::string password,
+EntryPool::EntryPool(const std::vector<SourceEntry>& entries, std::string password, int level,
                      unsigned workerCount)
-    : entries(entries), password(std::move(password)), slots(entries.size()) {
+    : entries(entries), password(std::move(password)), level(level), slots(entries.size()) {
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (IsPooled(entries[i]) && entries[i].sizeBytes >= kPoolEarlyStartFromBytes)
             largestFirst.push_back(i);
@@ -111,8 +112,10 @@ bool EntryPool::Reserve(std::unique_lock<std::mutex>& lock, std::size_t index,
 }
 
 void EntryPool::Work() {
-    DeflateEncoder quickTest(DeflateEncoder::Effort::quickTest);
-    DeflateEncoder packer(DeflateEncoder::Effort::packing);
+    const bool storesAll = level == kStoreLevel;
+    DeflateEncoder quickTest(kFastestLevel);
+    // Never used when everything is stored; the fastest level costs the least to set up.
+    DeflateEncoder packer(storesAll ? kFastestLevel : level);
     std::vector<unsigned char> crcChunk(kCrcChunkBytes);
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
@@ -140,7 +143,7 @@ void EntryPool::Work() {
         bool worthDeflating = false;
         std::exception_ptr failure;
         try {
-            worthDeflating = WorthDeflating(entry, quickTest);
+            worthDeflating = !storesAll && WorthDeflating(entry, quickTest);
         } catch (...) {
             failure = std::current_exception();
         }

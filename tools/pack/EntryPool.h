@@ -35,8 +35,10 @@ bool IsPooled(const SourceEntry& entry);
 
 class EntryPool {
 public:
-    // entries must outlive the pool. workerCount 0 means one per processor.
-    EntryPool(const std::vector<SourceEntry>& entries, std::string password, unsigned workerCount);
+    // entries must outlive the pool. workerCount 0 means one per processor. level is create's
+    // (tools/pack/PackingLevel.h): at 0 every file is stored.
+    EntryPool(const std::vector<SourceEntry>& entries, std::string password, int level,
+              unsigned workerCount);
     // Stops the workers after the entry each is on; results nobody took are dropped.
     ~EntryPool();
     EntryPool(const EntryPool&) = delete;
@@ -71,6 +73,7 @@ private:
 
     const std::vector<SourceEntry>& entries;
     const std::string password;
+    const int level;
     std::vector<Slot> slots;
     std::vector<std::size_t> largestFirst;  // entries that may start early, largest first
     std::size_t largestCursor = 0;          // the ones before it are taken
