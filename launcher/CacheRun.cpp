@@ -74,7 +74,7 @@ bool CSFEFileExtractor::IsCacheComplete() {
     return complete;
 }
 
-int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
+std::optional<int> CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
     int failureCode = 0;
     if (!cache) {
         CZipArchive archive;
@@ -86,8 +86,15 @@ int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
             return kExitFileCorrupt;
         }
         if (callback) archive.SetActionCallback(callback, CallbackExtract);
-        failureCode = PrepareCacheFolder(archive, settings);
+        const std::optional<int> prepared = PrepareCacheFolder(archive, settings);
         CloseQuietly(archive);
+        if (!prepared) {
+            // The cache cannot be had safely: the package runs as one without it.
+            if (cache) cache->Close();
+            cache.reset();
+            return std::nullopt;
+        }
+        failureCode = *prepared;
     }
 
     std::optional<int> programExit;
@@ -112,26 +119,30 @@ int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
     return programExit ? *programExit : failureCode;
 }
 
-int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings) {
+std::optional<int> CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive,
+                                                         const RunSettings& settings) {
     const std::string base = CacheBase(targetRoot);
-    if (base.empty()) return kExitPathNotFound;
+    if (base.empty()) return std::nullopt;
     std::uint32_t error = 0;
     const std::string container = OpenCacheContainer(base, error);
-    if (container.empty()) return static_cast<int>(error);
+    if (container.empty()) return std::nullopt;
     auto waitStep = [this] {
         if (view) PumpWaitingMessages();
         return *cancelFlag == 0;
     };
     cache = std::make_shared<CExtractionCache>(container, CacheNameOf(archive, settings.packageId),
-                                               waitStep);
-    // A wait the user gave up ends as a cancel; the caller sees the flag.
-    auto failureOf = [this](std::uint32_t code) {
-        return code == platform::kLockBusy && *cancelFlag != 0 ? 0 : static_cast<int>(code);
+                                               waitStep, cacheWaitLimits);
+    // A wait the user gave up ends as a cancel (the caller sees the flag); any other lock that
+    // cannot be had (a wait past its limit, a folder in the lock's place, an access list that
+    // denies us) leaves the cache alone.
+    auto cancelledOrWithoutCache = [this]() -> std::optional<int> {
+        if (*cancelFlag != 0) return 0;
+        return std::nullopt;
     };
-    if ((error = cache->Open()) != 0) return failureOf(error);
+    if (cache->Open() != 0) return cancelledOrWithoutCache();
     if (cache->IsFilled() && EntriesToRestore(archive, cache->Folder()).empty()) return 0;
 
-    if ((error = cache->BeginFill()) != 0) return failureOf(error);
+    if (cache->BeginFill() != 0) return cancelledOrWithoutCache();
     // Looked at again under the fill lock: another start may have filled or restored it.
     const bool filled = cache->IsFilled();
     const std::vector<std::uint16_t> restore =
@@ -154,9 +165,16 @@ int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSetting
         }
         // Nothing of the archive's (a file written ahead) may stay open in the folder it moves.
         CloseQuietly(archive);
-        if (failureCode == 0 && *cancelFlag == 0)
-            failureCode = static_cast<int>(filled ? cache->PlaceRestoredFiles(paths, folders)
-                                                  : cache->PlaceFilledFolder());
+        if (failureCode == 0 && *cancelFlag == 0) {
+            if (filled) {
+                failureCode = static_cast<int>(cache->PlaceRestoredFiles(paths, folders));
+            } else if (cache->PlaceFilledFolder() != 0) {
+                // Held by a scanner past the retries, or the name taken by an untrusted folder:
+                // the fill is thrown away and the package runs without the cache.
+                cache->EndFill();
+                return std::nullopt;
+            }
+        }
     }
     cache->EndFill();
     return failureCode;

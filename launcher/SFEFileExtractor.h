@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "launcher/ExtractionCache.h"
 #include "platform/Application.h"
 #include "platform/LockFile.h"
 
 class CZipActionCallback;
 class IRunView;
 class CZipArchive;
-class CExtractionCache;
 struct RunSettings;
 
 class CSFEFileExtractor {
@@ -56,6 +56,10 @@ public:
     IRunView* view = nullptr;
     int* cancelFlag = nullptr;
 
+    // How long a cache package's start waits for another start's lock before it runs without
+    // the cache.
+    CacheWaitLimits cacheWaitLimits;
+
     std::uint32_t folderError = 0;
     // The lock of the folder MakeExtractionFolderName reserved last.
     std::unique_ptr<platform::CLockFile> runLock;
@@ -70,11 +74,13 @@ private:
     // started: failureCode then holds why (the program is missing, 2).
     std::optional<int> StartProgram(const RunSettings& settings, const std::string& folder,
                                     const platform::IShareableLock& lockToShare, int& failureCode);
-    // The run of a package that asks for the cache (see CacheRun.cpp).
-    int RunFromCache(const RunSettings& settings);
+    // The run of a package that asks for the cache (see CacheRun.cpp): its exit code, or nothing
+    // when the cache cannot be used safely and the package is to run without it.
+    std::optional<int> RunFromCache(const RunSettings& settings);
     // Opens the cache folder of the archive's content and makes it complete: filled when it is
-    // missing, its missing or changed entries restored. 0, or the run's exit code.
-    int PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings);
+    // missing, its missing or changed entries restored. 0, the run's exit code, or nothing when
+    // the package is to run without the cache.
+    std::optional<int> PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings);
     // Extracts every entry (only: the entries listed, in that order) until the first one that
     // fails or the user cancels; returns the exit code of that failure, 0 when every entry was
     // extracted or the run was cancelled. Every entry is extracted with the extract-ahead

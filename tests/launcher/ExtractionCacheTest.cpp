@@ -10,8 +10,11 @@
 #include "LauncherTestSupport.h"
 #include "common/TestSupport.h"
 #include "launcher/CacheName.h"
+#include "launcher/ExtractionCache.h"
 #include "launcher/FolderTrust.h"
 #include "launcher/SFEFileExtractor.h"
+#include "platform/File.h"
+#include "platform/FolderMove.h"
 #include "platform/FolderOwnership.h"
 #include "platform/SharedLock.h"
 #include "zip/ZipArchive.h"
@@ -154,15 +157,31 @@ protected:
     }
     // What the launcher would hand the run: this test's base folder and argument vector.
     void Prepare(CSFEFileExtractor& driver) const {
-        driver.targetRoot = CorePath(scratch.Path());
+        driver.targetRoot = CorePath(base.string());
         driver.arguments = arguments;
+        driver.cacheWaitLimits = waitLimits;
+    }
+    // Whether the program ran from an ordinary extraction folder, the cache left alone.
+    bool RanWithoutTheCache() {
+        return fs::exists(record) &&
+               RecordedWorkingFolder().find("vq_ext_temp_") != std::string::npos &&
+               RecordedWorkingFolder().find("vq_cache") == std::string::npos;
     }
     bool IsCacheComplete() const {
         CSFEFileExtractor driver(packagePath);
         Prepare(driver);
         return driver.IsCacheComplete();
     }
-    fs::path Container() const { return fs::path(scratch.Path()) / "vq_cache"; }
+    fs::path Container() const { return base / "vq_cache"; }
+    // A base folder one level down, with the recorder there too: Run climbs two folders out of
+    // the cache folder and out of an extraction folder alike, one level less deep, so a run
+    // without the cache finds the recorder as well.
+    void UseBaseOneLevelDown() {
+        base = fs::path(scratch.Path()) / "base";
+        fs::create_directory(base);
+        fs::copy_file(testsupport::BinPath(testsupport::kRecorderProgram),
+                      base / testsupport::kRecorderProgram);
+    }
     std::vector<std::string> Folders() const {
         std::vector<std::string> names;
         for (const auto& item : fs::directory_iterator(Container()))
@@ -185,6 +204,8 @@ protected:
     std::string packagePath = scratch / "package.exe";
     std::string record = scratch / "record.txt";
     std::vector<std::string> arguments{"package.exe", record, "5"};
+    CacheWaitLimits waitLimits;
+    fs::path base = scratch.Path();
     RecordingLauncherApp app{arguments};
 };
 
@@ -319,6 +340,94 @@ TEST_F(CacheRunTest, RefusedNamesAndDamagedEntriesEndTheFillWithNothingInPlace) 
         std::sort(beside.begin(), beside.end());
         EXPECT_EQ(beside, (std::vector<std::string>{"package.exe", testsupport::kRecorderProgram,
                                                     "vq_cache"}));
+    }
+}
+
+// A lock that cannot be had is waited for only while a live holder keeps it, and only for a
+// while; whatever else keeps it (a folder in its place) runs the package without the cache.
+TEST_F(CacheRunTest, ALockThatCannotBeHadRunsThePackageWithoutTheCache) {
+    UseBaseOneLevelDown();
+    ASSERT_EQ(Run("infozip-plain.zip"), 5);
+    const std::string name = OnlyFolder().filename().string();
+    const std::string useLock = CorePath((Container() / (name + ".use")).string());
+    const std::string fillLock = CorePath((Container() / (name + ".fill")).string());
+    waitLimits = {3, 3};
+    {
+        SCOPED_TRACE("a sweep that never lets go of the use lock");
+        platform::CSharedLock sweep;
+        ASSERT_EQ(sweep.TryHold(useLock, platform::CSharedLock::Mode::alone), 0u);
+        fs::remove(record);
+        EXPECT_EQ(Run("infozip-plain.zip"), 5);
+        EXPECT_TRUE(RanWithoutTheCache());
+    }
+    {
+        SCOPED_TRACE("a filler that never ends");
+        fs::remove_all(Container() / name);
+        platform::CSharedLock filler;
+        ASSERT_EQ(filler.TryHold(fillLock, platform::CSharedLock::Mode::alone), 0u);
+        fs::remove(record);
+        EXPECT_EQ(Run("infozip-plain.zip"), 5);
+        EXPECT_TRUE(RanWithoutTheCache());
+        EXPECT_FALSE(fs::exists(Container() / name));
+    }
+    {
+        SCOPED_TRACE("a folder in the use lock's place");
+        waitLimits = {};  // no wait may be needed for it to give up
+        fs::remove(Container() / (name + ".use"));
+        fs::create_directory(Container() / (name + ".use"));
+        fs::remove(record);
+        EXPECT_EQ(Run("infozip-plain.zip"), 5);
+        EXPECT_TRUE(RanWithoutTheCache());
+    }
+    // Nothing of the runs without the cache is left behind.
+    for (const auto& item : fs::directory_iterator(base))
+        EXPECT_EQ(item.path().filename().string().find("vq_ext_temp_"), std::string::npos);
+}
+
+// Names planted where every container would go (files, so that no access list is needed to
+// tell): the package runs without the cache instead of failing.
+TEST_F(CacheRunTest, PlantedContainersRunThePackageWithoutTheCache) {
+    UseBaseOneLevelDown();
+    testsupport::WriteWholeFile((base / "vq_cache").string(), "planted");
+    for (int number = 1; number <= 9; ++number)
+        testsupport::WriteWholeFile((base / ("vq_cache~" + std::to_string(number))).string(),
+                                    "planted");
+    EXPECT_EQ(Run("infozip-plain.zip"), 5);
+    EXPECT_TRUE(RanWithoutTheCache());
+}
+
+// A move of the filled folder that fails for a moment (a scanner holding a file just written) is
+// tried again; one that never succeeds gives up and leaves nothing in place.
+TEST(ExtractionCache, PlacingTheFilledFolderIsTriedAgainThenGivenUp) {
+    testsupport::ScratchFolder scratch;
+    const std::string base = CorePath(scratch.Path());
+    for (const int failures : {2, 1000}) {
+        SCOPED_TRACE(failures);
+        std::uint32_t error = 0;
+        const std::string container = OpenCacheContainer(base, error);
+        ASSERT_FALSE(container.empty()) << error;
+        CExtractionCache cache(container, {"0123abcd", std::string(32, 'a')}, [] { return true; });
+        int moves = 0;
+        cache.SetFolderMove([&moves, failures](const std::string& from, const std::string& to) {
+            return ++moves > failures && platform::MoveFolderNoReplace(from, to);
+        });
+        ASSERT_EQ(cache.Open(), 0u);
+        ASSERT_EQ(cache.BeginFill(), 0u);
+        CFile(cache.FillFolder() + "\\a.txt", CFile::modeCreate | CFile::modeReadWrite)
+            .Write("a", 1);
+        const std::uint32_t placed = cache.PlaceFilledFolder();
+        cache.EndFill();
+        if (failures == 2) {
+            EXPECT_EQ(placed, 0u);
+            EXPECT_EQ(moves, 3);
+            EXPECT_TRUE(cache.IsFilled());
+        } else {
+            EXPECT_NE(placed, 0u);
+            EXPECT_GT(moves, 1);
+            EXPECT_FALSE(cache.IsFilled());
+        }
+        cache.Close();
+        fs::remove_all(fs::path(scratch.Path()) / "vq_cache");
     }
 }
 
