@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr std::size_t kPackageTagDigits = 8;
+// 64 bits of the id's digest: an id made to share another package's tag would take about 2^64
+// tries, so a sweep by tag never reaches another package's folders.
+constexpr std::size_t kPackageTagDigits = 16;
 constexpr std::size_t kContentTagDigits = 32;
 // Changing what the digest covers changes this, so that no old folder is taken for a new one.
 constexpr char kDigestVersion[] = "sfx-cache-1";
@@ -32,6 +34,7 @@ bool IsHexDigits(const std::string& text) {
 
 CacheName CacheNameOf(const CZipArchive& archive, const std::string& packageId) {
     CacheName name;
+    name.hasPackageId = !packageId.empty();
     name.packageTag =
         DigestTextToHex(packageId.data(), packageId.size()).substr(0, kPackageTagDigits);
     PasswordDigest digest;

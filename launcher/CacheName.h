@@ -8,8 +8,9 @@
 class CZipArchive;
 
 struct CacheName {
-    std::string packageTag;  // 8 hex digits of the package id's digest
-    std::string contentTag;  // 32 hex digits: the digest of the package id and every entry
+    std::string packageTag;     // 16 hex digits of the package id's digest
+    std::string contentTag;     // 32 hex digits: the digest of the package id and every entry
+    bool hasPackageId = false;  // false: the tag is the one every package without an id shares
 
     // "<packageTag>_<contentTag>"
     std::string FolderName() const { return packageTag + "_" + contentTag; }

@@ -203,6 +203,9 @@ void CExtractionCache::EndFill() {
 void CExtractionCache::Close() { useLock.Release(); }
 
 int CExtractionCache::RemoveOtherVersions() {
+    // Packages without an id all share one tag: none can tell its own older folders from
+    // another package's, so none sweeps.
+    if (!name.hasPackageId) return 0;
     std::vector<std::string> versions, leftovers;
     platform::CDirectorySearch search;
     for (bool found = search.Start(PathOf(name.packageTag + "_*")); found; found = search.Next()) {

@@ -91,7 +91,7 @@ TEST(CacheName, FollowsTheContentAndThePackageIdNotTheFile) {
     const std::string copy = scratch / "renamed-copy.zip";
     fs::copy_file(FixtureArchivePath("infozip-plain.zip"), copy);
     const CacheName plain = NameOf(FixtureArchivePath("infozip-plain.zip"), "pid-1");
-    EXPECT_EQ(plain.packageTag.size(), 8u);
+    EXPECT_EQ(plain.packageTag.size(), 16u);
     EXPECT_EQ(plain.contentTag.size(), 32u);
     // Another file name, the same content: one folder.
     EXPECT_EQ(NameOf(copy, "pid-1").FolderName(), plain.FolderName());
@@ -301,7 +301,7 @@ TEST_F(CacheRunTest, ANewContentGetsItsOwnFolderAndTheOldGoesOnceUnused) {
     const std::vector<std::string> left = Folders();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_NE(left[0], old);
-    EXPECT_EQ(left[0].substr(0, 9), old.substr(0, 9));  // the same package's tag
+    EXPECT_EQ(left[0].substr(0, 17), old.substr(0, 17));  // the same package's tag
 }
 
 TEST_F(CacheRunTest, ForeignPackagesAndOldVersionsInUseAreNeverTouched) {
@@ -314,6 +314,20 @@ TEST_F(CacheRunTest, ForeignPackagesAndOldVersionsInUseAreNeverTouched) {
     ASSERT_EQ(Run("infozip-plain.zip", "pid-b"), 5);  // another package: its own tag
     EXPECT_EQ(Folders().size(), 2u);
     user.Release();
+}
+
+// Packages without an id share one tag, so none can tell its own older folders from another's:
+// none sweeps, and each keeps its folder while the other runs.
+TEST_F(CacheRunTest, PackagesWithoutAnIdNeverSweepEachOther) {
+    ASSERT_EQ(Run("infozip-plain.zip", ""), 5);
+    const std::string first = OnlyFolder().filename().string();
+    ASSERT_EQ(Run("hostile/absolute.zip", ""), 5);
+    ASSERT_EQ(Folders().size(), 2u);
+    const auto filled = fs::last_write_time(Container() / first);
+    ASSERT_EQ(Run("infozip-plain.zip", ""), 5);
+    EXPECT_EQ(Folders().size(), 2u);
+    // The first package's folder was used again, not extracted anew.
+    EXPECT_EQ(fs::last_write_time(Container() / first), filled);
 }
 
 // Names are guarded as in every extraction, and a damaged entry ends the run: 1392, no program,

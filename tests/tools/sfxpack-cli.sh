@@ -105,6 +105,19 @@ expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/c
 "$sfxpack" inspect "$work/cache.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache']=='user' and '<Cache>user</Cache>' in d['config'], d" || fail "--cache"
 "$sfxpack" inspect "$work/cache.exe" | grep -q "Cache   user" || fail "inspect text shows the cache"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache'] is None and 'Cache' not in d['config'], d" || fail "no Cache without --cache"
+# --cache without --pid gives each package an id of its own (its cache folders are told apart by
+# it); a given pid is kept
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/cache2.exe" --run bin/setup.exe --cache "$src"
+python3 - "$sfxpack" "$work/cache.exe" "$work/cache2.exe" <<'PY' || fail "--cache gives an id of its own"
+import json, re, subprocess, sys
+ids = [json.loads(subprocess.run([sys.argv[1], 'inspect', p, '--json'], capture_output=True,
+                                 check=True).stdout)['pid'] for p in sys.argv[2:]]
+assert all(re.fullmatch(r'[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}', i or '') for i in ids), ids
+assert ids[0] != ids[1], ids
+PY
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/cache-pid.exe" --pid 'my id' --cache "$src"
+"$sfxpack" inspect "$work/cache-pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['pid']=='my id', d" || fail "--cache keeps --pid"
+"$sfxpack" --help | grep -q "implies --new-pid when no --pid is given: the id keeps this" || fail "--help tells what --cache does to the id"
 "$sfxpack" inspect "$work/waitall.exe" | grep -q "Wait    all" || fail "inspect text shows Wait"
 
 # --- names and texts beyond ASCII: UTF-8 with bit 11, and a block that declares UTF-8

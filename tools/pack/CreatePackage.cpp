@@ -129,7 +129,10 @@ CreateResult CreatePackage(const CreateOptions& options) {
     settings.run = CheckRun(options.run, entries);
     if (options.prog) settings.prog = *options.prog;
     settings.pid = options.pid;
-    if (options.newPid || (options.encrypt && !settings.pid)) settings.pid = NewPackageId();
+    // A cache package needs an id of its own: its cache folders are told apart from other
+    // packages' by it, and packages without one would sweep each other's folders.
+    if (options.newPid || ((options.encrypt || options.cacheForUser) && !settings.pid))
+        settings.pid = NewPackageId();
     settings.usePw = options.encrypt ? 1 : 0;
     settings.waitForAll = options.waitForAll;
     settings.cacheForUser = options.cacheForUser;
