@@ -16,10 +16,10 @@ import launcher_e2e as e2e  # noqa: E402
 
 wine_path = e2e.wine_path
 CACHE_PID = "C0FFEE00-1111-4222-8333-944455556666"
-VERSION_FOLDER = re.compile(r"^[0-9a-f]{8}_[0-9a-f]{32}$")
+VERSION_FOLDER = re.compile(r"^[0-9a-f]{16}_[0-9a-f]{32}$")
 # A cache folder below a Wine user's local application data: (user, version folder).
 LOCAL_APP_DATA_CACHE = re.compile(
-    r"^C:\\users\\([^\\]+)\\AppData\\Local\\vq_cache\\([0-9a-f]{8}_[0-9a-f]{32})$", re.IGNORECASE)
+    r"^C:\\users\\([^\\]+)\\AppData\\Local\\vq_cache\\([0-9a-f]{16}_[0-9a-f]{32})$", re.IGNORECASE)
 
 
 def cache_package(path, source, run, pid=CACHE_PID, cache=True):

@@ -316,6 +316,23 @@ TEST_F(CacheRunTest, ForeignPackagesAndOldVersionsInUseAreNeverTouched) {
     user.Release();
 }
 
+// Two names that differ only in case beyond ASCII: Windows keeps one file, the later entry's
+// bytes under the first entry's name, and every start finds that complete, as a start without
+// the cache would run it. (Natively they are two files, each checked by its own name.)
+TEST_F(CacheRunTest, NamesThatDifferOnlyInCaseStartOnEveryStart) {
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        fs::remove(record);
+        ASSERT_EQ(Run("case-twins.zip"), 5);
+        EXPECT_TRUE(fs::exists(record));
+        EXPECT_EQ(Folders().size(), 1u);
+    }
+    const fs::path folder = OnlyFolder();
+    EXPECT_EQ(testsupport::ReadWholeFile((folder / fs::u8path(u8"\u00e4.txt")).u8string()),
+              "lower case, the later entry: it wins\n");
+    EXPECT_TRUE(IsCacheComplete());
+}
+
 // Packages without an id share one tag, so none can tell its own older folders from another's:
 // none sweeps, and each keeps its folder while the other runs.
 TEST_F(CacheRunTest, PackagesWithoutAnIdNeverSweepEachOther) {

@@ -118,6 +118,11 @@ PY
 expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/cache-pid.exe" --pid 'my id' --cache "$src"
 "$sfxpack" inspect "$work/cache-pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['pid']=='my id', d" || fail "--cache keeps --pid"
 "$sfxpack" --help | grep -q "implies --new-pid when no --pid is given: the id keeps this" || fail "--help tells what --cache does to the id"
+# names that differ only in case are packed, with a warning that Windows takes them for one
+twins=$work/twins && mkdir -p "$twins" && printf 'first\n' > "$twins/Ä.txt" && printf 'later\n' > "$twins/ä.txt"
+"$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/twins.exe" "$twins" > "$work/out" 2> "$work/err" || fail "case twins are packed"
+grep -qF 'warning: "Ä.txt" and "ä.txt" name one file on Windows' "$work/err" || fail "case twins warned of: $(cat "$work/err")"
+"$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/plain-again.exe" "$src" > "$work/out" 2> "$work/err" && [ ! -s "$work/err" ] || fail "no warning without twins: $(cat "$work/err")"
 "$sfxpack" inspect "$work/waitall.exe" | grep -q "Wait    all" || fail "inspect text shows Wait"
 
 # --- names and texts beyond ASCII: UTF-8 with bit 11, and a block that declares UTF-8

@@ -178,6 +178,8 @@ int Dispatch(Arguments& arguments) {
         CreateResult result = CreatePackage(options);
         std::printf("created %s: %zu entries%s%s\n", options.outPath.c_str(), result.entryCount,
                     result.pid.empty() ? "" : ", pid ", result.pid.c_str());
+        for (const std::string& warning : result.warnings)
+            std::fprintf(stderr, "sfxpack: warning: %s\n", warning.c_str());
         return kExitSuccess;
     }
     if (command == "inspect") {

@@ -17,6 +17,7 @@
 #include "tools/pack/ConfigBlock.h"
 #include "tools/pack/EntryPool.h"
 #include "tools/pack/LauncherImages.h"
+#include "tools/pack/NameCollisions.h"
 #include "tools/pack/PackageId.h"
 #include "tools/pack/Password.h"
 #include "tools/pack/SourceTree.h"
@@ -173,6 +174,7 @@ CreateResult CreatePackage(const CreateOptions& options) {
     CreateResult result;
     result.pid = settings.pid.value_or(std::string());
     result.entryCount = entries.size();
+    result.warnings = NameCollisionWarnings(entries);
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/pack/ResourceChanges.h"
 
@@ -28,6 +29,7 @@ struct CreateOptions {
 struct CreateResult {
     std::string pid;  // empty when the package has none
     std::size_t entryCount = 0;
+    std::vector<std::string> warnings;  // made anyway, but worth the vendor's look
 };
 
 // Writes the package atomically: a temporary file beside the output, renamed over it at the end,
