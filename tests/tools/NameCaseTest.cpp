@@ -18,15 +18,15 @@ TEST(WindowsNameKey, FoldsCaseOverUnicodeOneUnitAtATime) {
         bool same;
     } cases[] = {
         {"readme.TXT", "README.txt", true},
-        {u8"\u00c4.txt", u8"\u00e4.txt", true},                    // Ä ä
+        {u8"\u00c4.txt", u8"\u00e4.txt", true},                                          // Ä ä
         {u8"\u0416\u0438\u0437\u043d\u044c", u8"\u0436\u0418\u0417\u041d\u042c", true},  // Жизнь
-        {u8"\u03a3", u8"\u03c3", true},                            // Σ σ
-        {u8"\u03c2", u8"\u03a3", true},                            // final ς
-        {u8"\u0100", u8"\u0101", true},                            // Ā ā: alternating pairs
-        {u8"\u0102", u8"\u0101", false},                           // Ă is not Ā
-        {u8"\u00df", "SS", false},                                 // ß: no one-unit upper case
-        {u8"\u00c4", "A", false},                                  // no accent folding
-        {u8"\U0001F600", u8"\U0001F600", true},                    // beyond the BMP: unchanged
+        {u8"\u03a3", u8"\u03c3", true},                                                  // Σ σ
+        {u8"\u03c2", u8"\u03a3", true},                                                  // final ς
+        {u8"\u0100", u8"\u0101", true},          // Ā ā: alternating pairs
+        {u8"\u0102", u8"\u0101", false},         // Ă is not Ā
+        {u8"\u00df", "SS", false},               // ß: no one-unit upper case
+        {u8"\u00c4", "A", false},                // no accent folding
+        {u8"\U0001F600", u8"\U0001F600", true},  // beyond the BMP: unchanged
         {"a", "b", false},
     };
     for (const auto& c : cases)

@@ -13,9 +13,8 @@ char16_t UpperUnit(char16_t unit) {
     const CaseRun* end = kWindowsCaseRuns + kWindowsCaseRunCount;
     // The first run whose last unit is not below this one; the runs are sorted and disjoint.
     const CaseRun* run = std::lower_bound(
-        kWindowsCaseRuns, end, unit, [](const CaseRun& candidate, char16_t wanted) {
-            return candidate.last < wanted;
-        });
+        kWindowsCaseRuns, end, unit,
+        [](const CaseRun& candidate, char16_t wanted) { return candidate.last < wanted; });
     if (run == end || unit < run->first || (unit - run->first) % run->step != 0) return unit;
     return static_cast<char16_t>(unit + run->delta);
 }

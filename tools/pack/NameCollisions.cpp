@@ -20,9 +20,9 @@ std::vector<std::string> NameCollisionWarnings(const std::vector<SourceEntry>& e
         }
     };
     for (const SourceEntry& entry : entries) {
-        const std::string name =
-            entry.isFolder && !entry.name.empty() ? entry.name.substr(0, entry.name.size() - 1)
-                                                  : entry.name;
+        const std::string name = entry.isFolder && !entry.name.empty()
+                                     ? entry.name.substr(0, entry.name.size() - 1)
+                                     : entry.name;
         // Every folder on the way, then the entry itself.
         for (std::size_t slash = name.find('/'); slash != std::string::npos;
              slash = name.find('/', slash + 1))
