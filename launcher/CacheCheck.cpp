@@ -77,25 +77,50 @@ bool HoldsAsExtracted(const platform::DirectoryItem* item, const CZipFileHeader&
     return apart < kTimeTolerance;
 }
 
-}  // namespace
+// Every entry's headers and target path (empty for a refused name), and which entries a later
+// one lands on.
+struct EntryTargets {
+    std::vector<CZipFileHeader> headers;
+    std::vector<std::string> targets;
+    std::vector<bool> overwritten;
+};
 
-std::vector<std::uint16_t> EntriesToRestore(const CZipArchive& archive, const std::string& folder) {
+EntryTargets TargetsOf(const CZipArchive& archive, const std::string& folder) {
     const std::uint16_t count = archive.GetEntryCount();
-    std::vector<CZipFileHeader> headers(count);
-    std::vector<std::string> targets(count);
+    EntryTargets entries{std::vector<CZipFileHeader>(count), std::vector<std::string>(count),
+                         std::vector<bool>(count, false)};
     // Of entries landing on one path only the last counts: the target paths sorted, last wins.
     std::vector<std::pair<std::string, std::uint16_t>> byPath;
     for (std::uint16_t index = 0; index < count; ++index) {
-        archive.GetEntryInfo(headers[index], index);
-        const std::string name = headers[index].GetEntryName();
+        archive.GetEntryInfo(entries.headers[index], index);
+        const std::string name = entries.headers[index].GetEntryName();
         if (!archive.StaysInsideTarget(name, true)) continue;
-        targets[index] = WithoutTrailingSeparators(archive.BuildTargetPath(name, folder, true));
-        byPath.emplace_back(KeyOf(targets[index]), index);
+        entries.targets[index] =
+            WithoutTrailingSeparators(archive.BuildTargetPath(name, folder, true));
+        byPath.emplace_back(KeyOf(entries.targets[index]), index);
     }
     std::sort(byPath.begin(), byPath.end());
-    std::vector<bool> overwritten(count, false);
     for (std::size_t i = 0; i + 1 < byPath.size(); ++i)
-        if (byPath[i].first == byPath[i + 1].first) overwritten[byPath[i].second] = true;
+        if (byPath[i].first == byPath[i + 1].first) entries.overwritten[byPath[i].second] = true;
+    return entries;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> EntriesAsPlaced(const CZipArchive& archive, const std::string& folder) {
+    const EntryTargets entries = TargetsOf(archive, folder);
+    std::vector<std::uint16_t> placed;
+    for (std::uint16_t index = 0; index < archive.GetEntryCount(); ++index)
+        if (!entries.targets[index].empty() && !entries.overwritten[index]) placed.push_back(index);
+    return placed;
+}
+
+std::vector<std::uint16_t> EntriesToRestore(const CZipArchive& archive, const std::string& folder) {
+    const std::uint16_t count = archive.GetEntryCount();
+    const EntryTargets entries = TargetsOf(archive, folder);
+    const std::vector<CZipFileHeader>& headers = entries.headers;
+    const std::vector<std::string>& targets = entries.targets;
+    const std::vector<bool>& overwritten = entries.overwritten;
     std::vector<std::uint16_t> restore;
     FolderListings listings;
     for (std::uint16_t index = 0; index < count; ++index) {

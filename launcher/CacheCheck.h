@@ -17,3 +17,6 @@ class CZipArchive;
 // listing per folder of the package: the cost is one directory read per folder, not a call per
 // file.
 std::vector<std::uint16_t> EntriesToRestore(const CZipArchive& archive, const std::string& folder);
+// The entries whose bytes an extraction into folder leaves there: all but those a later entry
+// lands on (as the file system compares names) and those whose names are refused.
+std::vector<std::uint16_t> EntriesAsPlaced(const CZipArchive& archive, const std::string& folder);

@@ -5,6 +5,7 @@
 
 #include "cleanup/CleanupUtilities.h"
 #include "launcher/CacheCheck.h"
+#include "launcher/CacheDigests.h"
 #include "launcher/CacheName.h"
 #include "launcher/ExtractionCache.h"
 #include "launcher/RunFailure.h"
@@ -60,7 +61,8 @@ bool CSFEFileExtractor::IsCacheComplete() {
     }
     std::uint32_t error = 0;
     const std::string base = CacheBase(targetRoot);
-    const std::string container = base.empty() ? std::string() : OpenCacheContainer(base, error);
+    const std::string container =
+        base.empty() || !HasEntryDigests(archive) ? std::string() : OpenCacheContainer(base, error);
     bool complete = false;
     if (!container.empty()) {
         // No waiting here: a start that would have to wait shows its popup while it does.
@@ -122,7 +124,9 @@ std::optional<int> CSFEFileExtractor::RunFromCache(const RunSettings& settings) 
 std::optional<int> CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive,
                                                          const RunSettings& settings) {
     const std::string base = CacheBase(targetRoot);
-    if (base.empty()) return std::nullopt;
+    // Without the entries' digests nothing could tell this package's bytes from a forged
+    // package's: it runs as a package without the cache.
+    if (base.empty() || !HasEntryDigests(archive)) return std::nullopt;
     std::uint32_t error = 0;
     const std::string container = OpenCacheContainer(base, error);
     if (container.empty()) return std::nullopt;
@@ -152,6 +156,9 @@ std::optional<int> CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive,
         // A fresh fill takes every entry with the extract-ahead workers; a restore only a few.
         failureCode =
             ExtractEntries(archive, settings, cache->FillFolder(), filled ? &restore : nullptr);
+        if (failureCode == 0 && *cancelFlag == 0)
+            failureCode = CheckEntryDigests(
+                archive, filled ? restore : EntriesAsPlaced(archive, cache->FillFolder()));
         // Only a restore moves entries one by one; a fill moves the whole folder.
         std::vector<std::string> paths;
         std::vector<bool> folders;
@@ -178,4 +185,17 @@ std::optional<int> CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive,
     }
     cache->EndFill();
     return failureCode;
+}
+
+int CSFEFileExtractor::CheckEntryDigests(CZipArchive& archive,
+                                         const std::vector<std::uint16_t>& entries) {
+    const std::optional<std::uint16_t> unlike =
+        FirstEntryUnlikeItsDigest(archive, cache->FillFolder(), entries);
+    if (!unlike) return 0;
+    CZipFileHeader header;
+    archive.GetEntryInfo(header, *unlike);
+    // Bytes other than the package recorded: damage, whatever wrote them.
+    const CZipException damage(CZipException::badCrc, header.GetEntryName());
+    if (ReportsFailures()) AppMessageBox(EntryFailureMessage(damage, header.GetEntryName()));
+    return ExitCodeOfEntryFailure(damage);
 }

@@ -87,6 +87,9 @@ private:
     // workers; a list of a few goes in order, so that nothing else is written.
     int ExtractEntries(CZipArchive& archive, const RunSettings& settings, const std::string& folder,
                        const std::vector<std::uint16_t>* only = nullptr);
+    // Checks the files a fill or a restore wrote into the cache's fill folder against the
+    // entries' digests: 0, or 1392 (told as a damaged entry) for the first that differs.
+    int CheckEntryDigests(CZipArchive& archive, const std::vector<std::uint16_t>& entries);
     // The owner of a message box of the run: the view's window, or none.
     platform::WindowHandle MessageOwner() const;
     // Whether the view tells the user why the run failed (a silent run only exits with a code).

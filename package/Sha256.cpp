@@ -82,8 +82,8 @@ void Sha256::Update(const void* data, std::size_t byteCount) {
     const unsigned char* const in_end = in_next + byteCount;
     messageBytes += byteCount;
     if (pendingBytes > 0) {
-        const std::size_t taken =
-            std::min<std::size_t>(sizeof pending - pendingBytes, static_cast<std::size_t>(in_end - in_next));
+        const std::size_t taken = std::min<std::size_t>(sizeof pending - pendingBytes,
+                                                        static_cast<std::size_t>(in_end - in_next));
         std::memcpy(pending + pendingBytes, in_next, taken);
         pendingBytes += taken;
         in_next += taken;

@@ -79,11 +79,15 @@ CacheName NameOf(const std::string& archivePath, const std::string& pid) {
     return name;
 }
 
+// A fixture archive as a cache package holds it, with every entry's digest ("hostile/x.zip" one
+// of the hostile set); "raw/x.zip" the archive without digests, as an earlier sfxpack made it.
 std::string FixtureArchivePath(const std::string& name) {
-    // "hostile/x.zip" names an archive of the hostile set, anything else one of sfxpack's.
+    if (name.compare(0, 4, "raw/") == 0)
+        return testsupport::Join(testsupport::FixturePath("sfxpack"), name.substr(4));
+    std::string digested = testsupport::Join(testsupport::FixturePath("sfxpack"), "digests");
     if (name.compare(0, 8, "hostile/") == 0)
-        return testsupport::Join(testsupport::FixturePath("hostile"), name.substr(8));
-    return testsupport::Join(testsupport::FixturePath("sfxpack"), name);
+        return testsupport::Join(testsupport::Join(digested, "hostile"), name.substr(8));
+    return testsupport::Join(digested, name);
 }
 
 TEST(CacheName, FollowsTheContentAndThePackageIdNotTheFile) {
@@ -188,6 +192,13 @@ protected:
             if (item.is_directory()) names.push_back(item.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // The folder the last run's program ran from, as a host path.
+    fs::path RanFromFolder() {
+        for (const std::string& name : Folders())
+            if (RecordedWorkingFolder() == (Container() / name).string()) return Container() / name;
+        ADD_FAILURE() << "the program ran from " << RecordedWorkingFolder();
+        return Container() / "missing";
     }
     fs::path OnlyFolder() const {
         const std::vector<std::string> names = Folders();
@@ -331,6 +342,37 @@ TEST_F(CacheRunTest, NamesThatDifferOnlyInCaseStartOnEveryStart) {
     EXPECT_EQ(testsupport::ReadWholeFile((folder / fs::u8path(u8"\u00e4.txt")).u8string()),
               "lower case, the later entry: it wins\n");
     EXPECT_TRUE(IsCacheComplete());
+}
+
+// A forger's package has the genuine one's id, names, sizes, times and CRCs but other bytes. With
+// digests of its own bytes it fills a folder of its own; claiming the genuine one's digests, its
+// fill fails the check and leaves nothing: either way the genuine package runs its own bytes.
+TEST_F(CacheRunTest, AForgedPackageNeverFillsTheFolderTheGenuineOneRunsFrom) {
+    const std::string genuine = testsupport::ReadWholeFile(
+        testsupport::Join(testsupport::FixturePath("sfxpack"), "genuine-setup.exe"));
+    for (const char* forged : {"forged-honest.zip", "forged-claiming.zip"}) {
+        SCOPED_TRACE(forged);
+        fs::remove_all(Container());
+        fs::remove(record);
+        const int forgedCode = Run(forged);
+        EXPECT_EQ(forgedCode, std::string(forged) == "forged-honest.zip" ? 5 : 1392);
+        fs::remove(record);
+        ASSERT_EQ(Run("genuine.zip"), 5);
+        const fs::path folder = RanFromFolder();
+        EXPECT_EQ(testsupport::ReadWholeFile((folder / "setup.exe").string()), genuine);
+        // And again, from the complete folder.
+        ASSERT_EQ(Run("genuine.zip"), 5);
+        EXPECT_EQ(testsupport::ReadWholeFile((folder / "setup.exe").string()), genuine);
+    }
+}
+
+// A cache package without digests (an earlier sfxpack's) runs as a package without the cache.
+TEST_F(CacheRunTest, APackageWithoutDigestsRunsWithoutTheCache) {
+    UseBaseOneLevelDown();
+    EXPECT_EQ(Run("raw/infozip-plain.zip"), 5);
+    EXPECT_TRUE(RanWithoutTheCache());
+    EXPECT_FALSE(fs::exists(Container()));
+    EXPECT_FALSE(IsCacheComplete());
 }
 
 // Packages without an id share one tag, so none can tell its own older folders from another's:

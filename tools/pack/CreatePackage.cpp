@@ -15,6 +15,7 @@
 #include "tools/common/ToolException.h"
 #include "tools/pack/ArchiveWriter.h"
 #include "tools/pack/ConfigBlock.h"
+#include "tools/pack/EntryDigests.h"
 #include "tools/pack/EntryPool.h"
 #include "tools/pack/LauncherImages.h"
 #include "tools/pack/NameCollisions.h"
@@ -162,6 +163,9 @@ CreateResult CreatePackage(const CreateOptions& options) {
             else
                 archive.Add(entries[i]);
         }
+        // Read again on purpose: the digests cost a second read of a cache package's files, and
+        // only a cache package pays it, so every other package keeps its bytes.
+        if (options.cacheForUser) archive.SetCentralExtraFields(EntryDigestFields(entries));
         archive.Finish();
         output.Flush();
         output.Close();
