@@ -45,17 +45,33 @@ std::optional<Sha256::Digest> FileDigest(const std::string& path) {
     }
 }
 
-std::optional<std::uint16_t> FirstEntryUnlikeItsDigest(const CZipArchive& archive,
-                                                        const std::string& folder,
-                                                        const std::vector<std::uint16_t>& entries) {
+namespace {
+
+bool HoldsItsDigest(const CZipArchive& archive, const std::string& folder, std::uint16_t index) {
     CZipFileHeader header;
-    for (const std::uint16_t index : entries) {
-        archive.GetEntryInfo(header, index);
-        if (header.IsFolder()) continue;
-        const std::optional<Sha256::Digest> recorded = EntryDigestOf(archive, index);
-        const std::optional<Sha256::Digest> written =
-            FileDigest(archive.BuildTargetPath(header.GetEntryName(), folder, true));
-        if (!recorded || !written || *recorded != *written) return index;
-    }
+    archive.GetEntryInfo(header, index);
+    if (header.IsFolder()) return true;
+    const std::optional<Sha256::Digest> recorded = EntryDigestOf(archive, index);
+    const std::optional<Sha256::Digest> written =
+        FileDigest(archive.BuildTargetPath(header.GetEntryName(), folder, true));
+    return recorded && written && *recorded == *written;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> FirstEntryUnlikeItsDigest(const CZipArchive& archive,
+                                                       const std::string& folder,
+                                                       const std::vector<std::uint16_t>& entries) {
+    for (const std::uint16_t index : entries)
+        if (!HoldsItsDigest(archive, folder, index)) return index;
     return std::nullopt;
+}
+
+std::vector<std::uint16_t> EntriesUnlikeTheirDigests(const CZipArchive& archive,
+                                                     const std::string& folder,
+                                                     const std::vector<std::uint16_t>& entries) {
+    std::vector<std::uint16_t> unlike;
+    for (const std::uint16_t index : entries)
+        if (!HoldsItsDigest(archive, folder, index)) unlike.push_back(index);
+    return unlike;
 }

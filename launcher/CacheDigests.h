@@ -20,7 +20,11 @@ bool HasEntryDigests(const CZipArchive& archive);
 // The first of the entries (file entries are checked, folders passed over) whose file below
 // folder does not hold exactly the bytes its digest names, or nothing when all do.
 std::optional<std::uint16_t> FirstEntryUnlikeItsDigest(const CZipArchive& archive,
-                                                        const std::string& folder,
-                                                        const std::vector<std::uint16_t>& entries);
+                                                       const std::string& folder,
+                                                       const std::vector<std::uint16_t>& entries);
+// Every one of the entries whose file below folder does not hold the bytes its digest names.
+std::vector<std::uint16_t> EntriesUnlikeTheirDigests(const CZipArchive& archive,
+                                                     const std::string& folder,
+                                                     const std::vector<std::uint16_t>& entries);
 // The digest of a file's bytes; nothing when it cannot be read.
 std::optional<Sha256::Digest> FileDigest(const std::string& path);

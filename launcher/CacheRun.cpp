@@ -1,6 +1,7 @@
 // The run of a package that asks for the cache: its folder made complete (filled once, or its
 // missing and changed entries restored), the program started from there, nothing deleted but
 // older contents of the same package that nothing uses.
+#include <algorithm>
 #include <optional>
 
 #include "cleanup/CleanupUtilities.h"
@@ -13,6 +14,7 @@
 #include "launcher/RunView.h"
 #include "launcher/SFEFileExtractor.h"
 #include "package/PackageConfig.h"
+#include "platform/Elevation.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/SharedLock.h"
@@ -69,7 +71,7 @@ bool CSFEFileExtractor::IsCacheComplete() {
         cache = std::make_shared<CExtractionCache>(
             container, CacheNameOf(archive, settings.packageId), [] { return false; });
         complete = cache->Open() == 0 && cache->IsFilled() &&
-                   EntriesToRestore(archive, cache->Folder()).empty();
+                   EntriesToMakeWhole(archive, cache->Folder()).empty();
     }
     CloseQuietly(archive);
     if (!complete) cache.reset();
@@ -144,13 +146,13 @@ std::optional<int> CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive,
         return std::nullopt;
     };
     if (cache->Open() != 0) return cancelledOrWithoutCache();
-    if (cache->IsFilled() && EntriesToRestore(archive, cache->Folder()).empty()) return 0;
+    if (cache->IsFilled() && EntriesToMakeWhole(archive, cache->Folder()).empty()) return 0;
 
     if (cache->BeginFill() != 0) return cancelledOrWithoutCache();
     // Looked at again under the fill lock: another start may have filled or restored it.
     const bool filled = cache->IsFilled();
     const std::vector<std::uint16_t> restore =
-        filled ? EntriesToRestore(archive, cache->Folder()) : std::vector<std::uint16_t>();
+        filled ? EntriesToMakeWhole(archive, cache->Folder()) : std::vector<std::uint16_t>();
     int failureCode = 0;
     if (!filled || !restore.empty()) {
         // A fresh fill takes every entry with the extract-ahead workers; a restore only a few.
@@ -198,4 +200,20 @@ int CSFEFileExtractor::CheckEntryDigests(CZipArchive& archive,
     const CZipException damage(CZipException::badCrc, header.GetEntryName());
     if (ReportsFailures()) AppMessageBox(EntryFailureMessage(damage, header.GetEntryName()));
     return ExitCodeOfEntryFailure(damage);
+}
+
+std::vector<std::uint16_t> CSFEFileExtractor::EntriesToMakeWhole(const CZipArchive& archive,
+                                                                 const std::string& folder) const {
+    std::vector<std::uint16_t> restore = EntriesToRestore(archive, folder);
+    if (!(runsElevated ? runsElevated() : platform::IsProcessElevated())) return restore;
+    // The user's unelevated processes may write into the folder: an elevated start runs only
+    // bytes it has just checked, as fresh as an extraction's.
+    std::vector<std::uint16_t> unchecked;
+    for (const std::uint16_t index : EntriesAsPlaced(archive, folder))
+        if (std::find(restore.begin(), restore.end(), index) == restore.end())
+            unchecked.push_back(index);
+    for (const std::uint16_t index : EntriesUnlikeTheirDigests(archive, folder, unchecked))
+        restore.push_back(index);
+    std::sort(restore.begin(), restore.end());
+    return restore;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ public:
     // How long a cache package's start waits for another start's lock before it runs without
     // the cache.
     CacheWaitLimits cacheWaitLimits;
+    // Whether this start runs elevated (platform::IsProcessElevated; tests put in their own).
+    std::function<bool()> runsElevated;
 
     std::uint32_t folderError = 0;
     // The lock of the folder MakeExtractionFolderName reserved last.
@@ -87,6 +90,11 @@ private:
     // workers; a list of a few goes in order, so that nothing else is written.
     int ExtractEntries(CZipArchive& archive, const RunSettings& settings, const std::string& folder,
                        const std::vector<std::uint16_t>* only = nullptr);
+    // The entries of the complete folder to restore before the program runs: those its metadata
+    // check finds changed, and, for an elevated start, every file whose bytes differ from its
+    // digest.
+    std::vector<std::uint16_t> EntriesToMakeWhole(const CZipArchive& archive,
+                                                  const std::string& folder) const;
     // Checks the files a fill or a restore wrote into the cache's fill folder against the
     // entries' digests: 0, or 1392 (told as a damaged entry) for the first that differs.
     int CheckEntryDigests(CZipArchive& archive, const std::vector<std::uint16_t>& entries);

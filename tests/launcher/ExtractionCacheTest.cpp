@@ -164,6 +164,7 @@ protected:
         driver.targetRoot = CorePath(base.string());
         driver.arguments = arguments;
         driver.cacheWaitLimits = waitLimits;
+        driver.runsElevated = [elevated = elevated] { return elevated; };
     }
     // Whether the program ran from an ordinary extraction folder, the cache left alone.
     bool RanWithoutTheCache() {
@@ -216,6 +217,7 @@ protected:
     std::string record = scratch / "record.txt";
     std::vector<std::string> arguments{"package.exe", record, "5"};
     CacheWaitLimits waitLimits;
+    bool elevated = false;  // what the elevation seam reports to the runs
     fs::path base = scratch.Path();
     RecordingLauncherApp app{arguments};
 };
@@ -363,6 +365,28 @@ TEST_F(CacheRunTest, AForgedPackageNeverFillsTheFolderTheGenuineOneRunsFrom) {
         // And again, from the complete folder.
         ASSERT_EQ(Run("genuine.zip"), 5);
         EXPECT_EQ(testsupport::ReadWholeFile((folder / "setup.exe").string()), genuine);
+    }
+}
+
+// A file changed by a process of the user, its size and time kept: an unelevated start runs it as
+// it finds it (the user's own processes could as well change it while it runs), an elevated start
+// checks every file's bytes first and restores it; both start the program from the cache.
+TEST_F(CacheRunTest, AnElevatedStartRunsOnlyBytesItHasJustChecked) {
+    ASSERT_EQ(Run("infozip-plain.zip"), 5);
+    const fs::path setup = OnlyFolder() / "setup.exe";
+    const std::string genuine = testsupport::ReadWholeFile(setup.string());
+    const auto time = fs::last_write_time(setup);
+    const std::string changed(genuine.size(), 'M');
+    for (const bool elevatedStart : {false, true}) {
+        SCOPED_TRACE(elevatedStart ? "elevated" : "unelevated");
+        testsupport::WriteWholeFile(setup.string(), changed);
+        fs::last_write_time(setup, time);
+        elevated = elevatedStart;
+        EXPECT_EQ(IsCacheComplete(), !elevatedStart);
+        fs::remove(record);
+        ASSERT_EQ(Run("infozip-plain.zip"), 5);
+        EXPECT_EQ(RecordedWorkingFolder(), OnlyFolder().string());
+        EXPECT_EQ(testsupport::ReadWholeFile(setup.string()), elevatedStart ? genuine : changed);
     }
 }
 
