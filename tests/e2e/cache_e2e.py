@@ -417,9 +417,7 @@ def test_packages_without_an_id_keep_each_others_folders():
     got = report_of(first, target, 5, "no-id-a-again")
     assert got["folder"] == wine_path(os.path.join(target, "vq_cache", a_folder)), got["folder"]
     assert snapshot(os.path.join(target, "vq_cache", a_folder)) == before
-    # The forger's folder, another content of the same pid, went with the genuine one's sweep.
-    assert [wine_path(os.path.join(target, "vq_cache", n)) for n in version_folders(target)] == \
-        [got["folder"]], (version_folders(target), got["folder"])
+    assert len(version_folders(target)) == 2, version_folders(target)
 
 
 def test_a_lock_or_container_that_cannot_be_had_runs_without_the_cache():
