@@ -78,10 +78,12 @@ std::string ReserveExtractionFolder(const std::string& base, platform::CLockFile
         const std::string candidate =
             platform::JoinPath(base, kExtractionFolderPrefix + std::to_string(number));
         const std::string lockPath = RunLockPath(candidate);
-        if (Exists(candidate) || Exists(lockPath)) continue;
+        // A name whose deletion is pending (a lock its run's processes still hold) is skipped
+        // like any taken name, however many there are.
+        if (platform::NameIsTaken(candidate) || platform::NameIsTaken(lockPath)) continue;
         std::uint32_t failure = runLock.Create(lockPath);
         // Taken by someone else between the test and the creation: try the next number.
-        if (failure != 0 && Exists(lockPath)) continue;
+        if (failure != 0 && platform::NameIsTaken(lockPath)) continue;
         if (failure == 0) {
             if (platform::MakePrivateFolder(candidate)) {
                 error = 0;

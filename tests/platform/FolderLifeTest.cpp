@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -99,6 +100,41 @@ TEST(LockFile, NoOneFindsALockUnheldWhileItIsMade) {
     EXPECT_EQ(takenFromItsMaker, 0);
     EXPECT_EQ(failedMakes, 0);
 }
+
+#ifdef _WIN32
+namespace {
+
+bool AppearsSoon(const std::string& path) {
+    for (int attempt = 0; attempt < 1200 && !testsupport::Exists(path); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return testsupport::Exists(path);
+}
+
+}  // namespace
+
+// The lock handed to a program says that the program lives: a child it starts with every
+// inheritable handle (as a setup starts its installer) does not keep it once the program ended,
+// so its name is free again while the child runs on.
+TEST(LockFile, TheChildrenOfTheProgramHandedALockDoNotKeepIt) {
+    testsupport::ScratchFolder scratch;
+    const std::string path = scratch / "run.lck";
+    platform::CLockFile lock;
+    ASSERT_EQ(lock.Create(path), 0u);
+    platform::CProcess process;
+    process.ShareLock(lock);
+    const std::string release = scratch / "release", done = scratch / "done";
+    const std::string command = "\"" + testsupport::BinPath("handoff.exe") +
+                                "\" --inherit-handles --started=" + (scratch / "started") +
+                                " --release=" + release + " --done=" + done;
+    ASSERT_EQ(process.Start(command, scratch.Path(), platform::kShowHide), 0u);
+    process.WaitDispatchingMessages();  // the program hands off and ends at once
+    ASSERT_TRUE(AppearsSoon(scratch / "started"));
+    lock.Release();
+    EXPECT_TRUE(platform::RemoveAbandonedLock(path));
+    testsupport::WriteWholeFile(release, "");
+    EXPECT_TRUE(AppearsSoon(done));
+}
+#endif
 
 #ifndef _WIN32
 namespace {
