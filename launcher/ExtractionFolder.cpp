@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <vector>
+#include "launcher/FolderTrust.h"
 
 #include "cleanup/VQDeleteFiles.h"
+#include "launcher/FolderTrust.h"
 #include "launcher/RunFailure.h"
 #include "platform/DirectorySearch.h"
 #include "platform/FileSystem.h"
@@ -50,7 +52,8 @@ bool RemoveWithLockBeside(const std::string& folder, bool plainFolder) {
     platform::CLockFile lock;
     if (lock.TakeOver(RunLockPath(folder)) != 0) return false;
     if (plainFolder) {
-        if (!platform::RemoveUnusedTree(folder)) return false;
+        // Only the user's own folder, which nobody else may change, is the user's to remove.
+        if (!MayTrustFolder(folder) || !platform::RemoveUnusedTree(folder)) return false;
     } else if (Exists(folder)) {
         return false;  // a link or a file under the folder's name: not ours to judge
     }
@@ -139,7 +142,7 @@ int RemoveAbandonedFolders(const std::string& base) {
     }
     for (const std::string& number : folders) {
         const std::string folder = platform::JoinPath(base, kExtractionFolderPrefix + number);
-        if (!Contains(locks, number) && EarlierRunHasEnded(folder) &&
+        if (!Contains(locks, number) && EarlierRunHasEnded(folder) && MayTrustFolder(folder) &&
             platform::RemoveUnusedTree(folder))
             ++removed;
     }

@@ -204,6 +204,53 @@ TEST(UnusedTree, RemovesAFolderNobodyUsesWhole) {
     EXPECT_FALSE(platform::RemoveUnusedTree(testsupport::CorePath(root)));
 }
 
+// Between listing a folder and opening what it listed, a folder of the tree is swapped for a link
+// to a victim's folder (as another user of a shared base folder could, timed by an opportunistic
+// lock), or for another folder: the link is removed as a link, the other folder is never taken
+// for the listed one, and the victim's files are never touched.
+TEST(UnusedTree, AFolderSwappedAfterTheListingNeverLeadsOutside) {
+    const struct {
+        const char* swappedAfter;  // the folder whose listing the swap follows
+        bool link;                 // a link to the victim, else a fresh folder
+    } cases[] = {{"tree", true}, {"tree", false}, {"sub", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.swappedAfter) + (c.link ? ", a link" : ", a folder"));
+        testsupport::ScratchFolder scratch;
+        const fs::path root = fs::path(scratch.Path()) / "tree";
+        const fs::path victim = fs::path(scratch.Path()) / "victim";
+        fs::create_directories(root / "sub");
+        fs::create_directories(victim);
+        testsupport::WriteWholeFile((root / "sub" / "a.txt").string(), "a");
+        testsupport::WriteWholeFile((victim / "a.txt").string(), "victim's");
+        bool swapped = false;
+        std::string swapFailure;
+        const bool removed = platform::RemoveUnusedTree(
+            testsupport::CorePath(root.string()), [&](const std::string& listed) {
+                const std::string name = listed.substr(listed.find_last_of('\\') + 1);
+                if (swapped || name != c.swappedAfter) return;
+                std::error_code error;
+                fs::rename(root / "sub", root / "moved", error);
+                if (!error && c.link) fs::create_directory_symlink(victim, root / "sub", error);
+                if (!error && !c.link) fs::create_directory(root / "sub", error);
+                if (error) swapFailure = error.message();
+                swapped = !error;
+            });
+        EXPECT_EQ(testsupport::ReadWholeFile((victim / "a.txt").string()), "victim's");
+        if (!swapped) {
+            // Windows holds a listed folder exclusively, so nothing below it can be swapped, and
+            // Wine's runtime makes no links: only those swaps may fail.
+#ifdef _WIN32
+            EXPECT_TRUE(c.link || std::string(c.swappedAfter) == "sub") << swapFailure;
+#else
+            ADD_FAILURE() << swapFailure;
+#endif
+            continue;
+        }
+        EXPECT_FALSE(removed);  // what was moved aside stays
+        EXPECT_TRUE(fs::exists(root / "moved"));
+    }
+}
+
 #ifdef _WIN32
 // POSIX cannot tell a file in use; Windows (and Wine) can, so a tree in use stays whole.
 TEST(UnusedTree, AFileInUseAnywhereKeepsTheWholeTree) {
