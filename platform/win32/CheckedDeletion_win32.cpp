@@ -13,8 +13,9 @@ namespace {
 WideString FinalPathOf(HANDLE handle) {
     WideString path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(
-            handle, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) return WideString();
         if (length < path.size()) {
             path.resize(length);
@@ -41,13 +42,12 @@ std::string ResolvedFolderPath(const std::string& folder) {
 CheckedDeletion DeleteListedFile(const std::string& path, const std::string& resolvedFolder,
                                  const std::string& relative, bool keepHidden,
                                  bool stopOnAttributeFailure) {
-    KernelHandle handle(CreateFileW(SystemPath(path).c_str(),
-                                    DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
-    if (!handle) return IsMissing(GetLastError()) ? CheckedDeletion::missing : CheckedDeletion::failed;
+    KernelHandle handle(
+        CreateFileW(SystemPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle)
+        return IsMissing(GetLastError()) ? CheckedDeletion::missing : CheckedDeletion::failed;
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic))
         return CheckedDeletion::failed;
