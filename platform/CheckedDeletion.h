@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// The folder's path as the system resolves it (links on the way followed); empty when it cannot
-// be opened.
+// Where the folder lies as the system resolves its path (links on the way followed), as text
+// that DeleteListedFile compares (Windows: the volume's serial and the path on it; POSIX: the
+// real path); empty when it cannot be opened.
 std::string ResolvedFolderPath(const std::string& folder);
 
 enum class CheckedDeletion {

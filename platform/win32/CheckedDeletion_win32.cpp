@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/CheckedDeletion.h"
+#include "platform/win32/HandleLocation.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/WideText.h"
@@ -9,21 +10,6 @@
 namespace platform {
 
 namespace {
-
-WideString FinalPathOf(HANDLE handle) {
-    WideString path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return WideString();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
-}
 
 bool IsMissing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -36,7 +22,10 @@ std::string ResolvedFolderPath(const std::string& folder) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return std::string();
-    return Narrow(FinalPathOf(handle.get()));
+    const HandleLocation location = LocationOf(handle.get());
+    // The volume's serial as text, then the path on it: what DeleteListedFile compares.
+    return location.known ? std::to_string(location.volumeSerial) + ":" + Narrow(location.path)
+                          : std::string();
 }
 
 CheckedDeletion DeleteListedFile(const std::string& path, const std::string& resolvedFolder,
@@ -51,13 +40,19 @@ CheckedDeletion DeleteListedFile(const std::string& path, const std::string& res
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic))
         return CheckedDeletion::failed;
-    const WideString expected = Wide(resolvedFolder + "\\" + relative);
-    const WideString resolved = FinalPathOf(handle.get());
+    const HandleLocation resolved = LocationOf(handle.get());
+    const std::string resolvedText =
+        resolved.known ? std::to_string(resolved.volumeSerial) + ":" + Narrow(resolved.path)
+                       : std::string();
+    const bool root = !resolvedFolder.empty() && resolvedFolder.back() == '\\';
+    const std::string expected = resolvedFolder + (root ? "" : "\\") + relative;
+    const WideString resolvedWide = Wide(resolvedText), expectedWide = Wide(expected);
     const bool plainFolder = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                              (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    if (plainFolder || resolvedFolder.empty() || resolved.empty() ||
-        CompareStringOrdinal(resolved.c_str(), static_cast<int>(resolved.size()), expected.c_str(),
-                             static_cast<int>(expected.size()), TRUE) != CSTR_EQUAL) {
+    if (plainFolder || resolvedFolder.empty() || resolvedText.empty() ||
+        CompareStringOrdinal(resolvedWide.c_str(), static_cast<int>(resolvedWide.size()),
+                             expectedWide.c_str(), static_cast<int>(expectedWide.size()),
+                             TRUE) != CSTR_EQUAL) {
         SetLastError(ERROR_ACCESS_DENIED);
         return CheckedDeletion::elsewhere;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/UnusedTree.h"
+#include "platform/win32/HandleLocation.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/WideText.h"
@@ -15,8 +16,8 @@ namespace {
 
 struct TreeItem {
     std::string path;
-    WideString finalPath;   // where the system says the opened item is: its parent's and its name
-    bool isFolder = false;  // a plain folder, entered; links are items of their own
+    HandleLocation location;  // where the system says the opened item is: its parent's and its name
+    bool isFolder = false;    // a plain folder, entered; links are items of their own
     KernelHandle handle;
     DWORD attributes = 0;
     bool attributesChanged = false;
@@ -48,28 +49,6 @@ bool ListHeldFolder(HANDLE folder, std::vector<ListedItem>& listed) {
             at += entry->NextEntryOffset;
         }
     }
-}
-
-// The opened item's own path, as the system resolved it (links on the way followed).
-WideString FinalPathOf(HANDLE handle) {
-    WideString path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return WideString();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
-}
-
-bool SamePath(const WideString& left, const WideString& right) {
-    return !left.empty() &&
-           CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
-                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
 }
 
 // No sharing at all: fails while anyone else has the item open, a process's current folder
@@ -123,10 +102,10 @@ void TakeBack(std::vector<TreeItem>& items) {
 
 // Opens the item and judges it by the handle: a folder to enter only when it is a plain folder
 // there, and only when the system resolved its path to the place the listing named.
-bool HoldAndJudge(TreeItem& item, const WideString& expectedFinalPath, LONGLONG listedFileId) {
+bool HoldAndJudge(TreeItem& item, const HandleLocation& expected, LONGLONG listedFileId) {
     if (!HoldExclusively(item)) return false;
-    item.finalPath = FinalPathOf(item.handle.get());
-    if (!SamePath(item.finalPath, expectedFinalPath)) return false;
+    item.location = LocationOf(item.handle.get());
+    if (!(item.location == expected)) return false;
     // The very item the listing saw, not one put in its place since.
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(item.handle.get(), &information) ||
@@ -142,24 +121,23 @@ bool RemoveUnusedTree(const std::string& folder, const AfterFolderListed& afterL
     std::vector<TreeItem> items(1);
     items[0].path = folder;
     if (!HoldExclusively(items[0])) return false;
-    items[0].finalPath = FinalPathOf(items[0].handle.get());
+    items[0].location = LocationOf(items[0].handle.get());
     if ((items[0].attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (items[0].attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || items[0].finalPath.empty())
+        (items[0].attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !items[0].location.known)
         return false;
     items[0].isFolder = true;
     // Parents before their children: each folder is held, and judged, before it is listed.
     for (std::size_t index = 0; index < items.size(); ++index) {
         if (!items[index].isFolder) continue;
         const std::string path = items[index].path;
-        const WideString finalPath = items[index].finalPath;
+        const HandleLocation location = items[index].location;
         std::vector<ListedItem> listed;
         if (!ListHeldFolder(items[index].handle.get(), listed)) return false;
         if (afterListed) afterListed(path);
         for (const ListedItem& entry : listed) {
             TreeItem item;
             item.path = path + "\\" + entry.name;
-            if (!HoldAndJudge(item, finalPath + L"\\" + Wide(entry.name), entry.fileId))
-                return false;
+            if (!HoldAndJudge(item, location.Below(entry.name), entry.fileId)) return false;
             items.push_back(std::move(item));
         }
     }
