@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes tools/common/WindowsCaseTable.cpp: the simple upper-case mapping of every UTF-16 code
 unit that has one, as runs, from Python's Unicode database. Windows compares file names by
-upper-casing each UTF-16 unit alone, so only one-unit to one-unit mappings count."""
+upper-casing each UTF-16 unit alone, so only one-unit to one-unit mappings count. Run
+scripts/format afterwards: the table is written one run a line."""
 import os
 import unicodedata
 
