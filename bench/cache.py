@@ -10,6 +10,7 @@ docs/performance.md.
 """
 import argparse
 import datetime
+import hashlib
 import os
 import re
 import shutil
@@ -23,7 +24,8 @@ import compare  # noqa: E402
 import importlib  # noqa: E402
 
 make_package = importlib.import_module("make-package")
-VERSION_FOLDER = re.compile(r"^[0-9a-f]{8}_[0-9a-f]{32}$")
+VERSION_FOLDER = re.compile(r"^[0-9a-f]{16}_[0-9a-f]{32}$")
+DIGEST_FIELD_ID = 0x3653  # the entry digest's extra field, as sfxpack create --cache writes it
 
 
 def parse_arguments():
@@ -49,9 +51,30 @@ def central_entries(archive):
     return records, archive[:offset]
 
 
-def merged_archive(first, second):
-    """The entries of both archives in one, the second's behind the first's."""
+def with_digests(records, extracted):
+    """The central records with each file's SHA-256 (of its file below extracted) appended to its
+    extra field, as a cache package carries them."""
+    digested = []
+    for record in records:
+        flags, = struct.unpack_from("<H", record, 8)
+        name_length, extra_length = struct.unpack_from("<HH", record, 28)
+        name = bytes(record[46:46 + name_length]).decode("utf-8" if flags & 0x800 else "cp437")
+        if not name.endswith("/"):
+            with open(os.path.join(extracted, name), "rb") as entry:
+                field = struct.pack("<HH", DIGEST_FIELD_ID, 32) + \
+                    hashlib.sha256(entry.read()).digest()
+            at = 46 + name_length + extra_length
+            record = record[:at] + field + record[at:]
+            struct.pack_into("<H", record, 30, extra_length + len(field))
+        digested.append(record)
+    return digested
+
+
+def merged_archive(first, second, first_extracted):
+    """The entries of both archives in one, the second's behind the first's; the first's get the
+    digests of their files as extracted in first_extracted (the second's has them already)."""
     records, local = central_entries(first)
+    records = with_digests(records, first_extracted)
     more, more_local = central_entries(second)
     for record in more:
         (offset,) = struct.unpack_from("<I", record, 42)
@@ -80,8 +103,13 @@ def make_cache_package(a, work):
                    check=True, stdout=subprocess.DEVNULL)
     prefix, hello_archive = make_package.split_package(small)
     bench_archive = make_package.split_package(a.package)[1]
+    extracted = os.path.join(work, "digest-source")
+    shutil.rmtree(extracted, ignore_errors=True)
+    subprocess.run([os.path.join(a.native, "bin", "sfxpack"), "extract", a.package, extracted],
+                   check=True, stdout=subprocess.DEVNULL)
     with open(package + ".part", "wb") as out:
-        out.write(prefix + merged_archive(bench_archive, hello_archive))
+        out.write(prefix + merged_archive(bench_archive, hello_archive, extracted))
+    shutil.rmtree(extracted, ignore_errors=True)
     os.replace(package + ".part", package)
     return package, small
 
@@ -137,6 +165,7 @@ def main():
     native_check = subprocess.run([os.path.join(a.native, "bin", "sfx_cachecheck"), package, out],
                                   check=True, stdout=subprocess.PIPE, text=True).stdout
     native_ns = float(re.search(r"ns_per_entry=([0-9.]+)", native_check).group(1))
+    digest_ms = float(re.search(r"digest_ms_per_mb=([0-9.]+)", native_check).group(1))
     shutil.rmtree(out, ignore_errors=True)
     median = {key: statistics.median(values) for key, values in seconds.items()}
     saved = median["first"] - median["second"]
@@ -168,7 +197,9 @@ def main():
             saved, 100 * saved / median["extract"], 100 * saved / extraction,
             1000 * check_per_entry),
         "The check alone, natively (`sfx_cachecheck`, the package's folder as extracted, warm "
-        "file system cache): %.1f µs per entry." % (native_ns / 1000),
+        "file system cache): %.1f µs per entry. The digest check of every file (each fill and "
+        "restore, and every elevated start), natively, warm: %.2f ms per MB." % (
+            native_ns / 1000, digest_ms),
         "Every run's seconds: " + "; ".join(
             "%s %s" % (k, " ".join("%.2f" % s for s in v)) for k, v in seconds.items()) + ".",
         end,

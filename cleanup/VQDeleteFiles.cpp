@@ -2,6 +2,7 @@
 #include "cleanup/VQDeleteFiles.h"
 
 #include "cleanup/CleanupUtilities.h"
+#include "platform/CheckedDeletion.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/SystemError.h"
@@ -118,12 +119,33 @@ bool CVQDeleteFiles::IsAlreadyGone() const {
 
 // Reads, resets and deletes one listed file. With continueOnError a file that vanished since the
 // listing counts as deleted, and a failure to reset its attributes still lets the deletion try.
+// The file is opened and judged before it is deleted (what is opened must lie where the listing
+// put it, below the source folder), and deleted through what was opened: a folder on the way
+// swapped for a link since the listing never leads the deletion elsewhere.
 CVQDeleteFiles::FileOutcome CVQDeleteFiles::DeleteListedFile(const std::string& path) {
     std::uint32_t attributes = platform::ReadAttributes(path);
     if (attributes == platform::kInvalidAttributes)
         return IsAlreadyGone() ? FileOutcome::alreadyGone : FileOutcome::failed;
     if (!includeHidden && (attributes & (platform::kAttributeHidden | platform::kAttributeSystem)))
         return FileOutcome::leftInPlace;
+    if (!useRecycleBin) {
+        const std::string folder = SourceFolder(source);
+        const std::string relative =
+            path.size() > folder.size() + 1 ? path.substr(folder.size() + 1) : std::string();
+        switch (platform::DeleteListedFile(path, resolvedSourceFolder, relative, !includeHidden,
+                                           !continueOnError)) {
+            case platform::CheckedDeletion::deleted:
+                return FileOutcome::deleted;
+            case platform::CheckedDeletion::keptHidden:
+                return FileOutcome::leftInPlace;
+            case platform::CheckedDeletion::elsewhere:
+                return FileOutcome::failed;
+            case platform::CheckedDeletion::missing:
+            case platform::CheckedDeletion::failed:
+                break;
+        }
+        return IsAlreadyGone() ? FileOutcome::alreadyGone : FileOutcome::failed;
+    }
     if (!platform::WriteAttributes(path, platform::kAttributeNormal)) {
         if (IsAlreadyGone()) return FileOutcome::alreadyGone;
         if (!continueOnError) return FileOutcome::failed;
@@ -138,6 +160,7 @@ CVQDeleteFiles::FileOutcome CVQDeleteFiles::DeleteListedFile(const std::string& 
 bool CVQDeleteFiles::DeleteFiles() {
     bool result = true;
     bool keepGoing = true;
+    resolvedSourceFolder = platform::ResolvedFolderPath(SourceFolder(source));
     totalCount = static_cast<std::uint32_t>(files.GetSize());
 
     for (std::size_t i = 0; i < files.GetSize() && keepGoing; ++i) {

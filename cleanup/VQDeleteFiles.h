@@ -63,4 +63,7 @@ private:
     bool IsAlreadyGone() const;
 
     IControlWindows* controlWindows = &SystemControlWindows();
+    // The source folder as the system resolves it, taken when the deletion starts: every listed
+    // file must still lie below it where the listing put it.
+    std::string resolvedSourceFolder;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/DirectoryListing.h"
+#include "platform/FileNameKey.h"
 #include "platform/FileSystem.h"
 #include "zip/archive/ZipArchive.h"
 #include "zip/archive/ZipFileHeader.h"
@@ -15,24 +16,22 @@ namespace {
 // File times count in 100 ns; FAT keeps modification times in 2 s steps.
 constexpr platform::FileTime kTimeTolerance = 2 * 10000000ULL;
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+// Names are matched as the file system matches them: on Windows "Ä.txt" and "ä.txt" are one
+// file, whatever the listing spells.
+std::string KeyOf(const std::string& name) { return platform::FileNameKey(name); }
 
 std::string WithoutTrailingSeparators(std::string path) {
     while (!path.empty() && path.back() == '\\') path.pop_back();
     return path;
 }
 
-// The items of each folder, listed when first asked for, sorted by lower-case name.
+// The items of each folder, listed when first asked for, sorted by their names' keys.
 class FolderListings {
 public:
     const platform::DirectoryItem* Find(const std::string& path) {
         const std::size_t cut = path.rfind('\\');
         if (cut == std::string::npos) return nullptr;
-        const std::string folder = LowerAscii(path.substr(0, cut));
+        const std::string folder = KeyOf(path.substr(0, cut));
         Listing* listing = nullptr;
         for (Listing& listed : listings)
             if (listed.folder == folder) listing = &listed;
@@ -40,15 +39,14 @@ public:
             listings.push_back({folder, {}});
             listing = &listings.back();
             if (platform::ListFolder(path.substr(0, cut), listing->items)) {
-                for (platform::DirectoryItem& item : listing->items)
-                    item.name = LowerAscii(item.name);
+                for (platform::DirectoryItem& item : listing->items) item.name = KeyOf(item.name);
                 std::sort(listing->items.begin(), listing->items.end(), ByName);
             } else {
                 listing->items.clear();
             }
         }
         platform::DirectoryItem wanted;
-        wanted.name = LowerAscii(path.substr(cut + 1));
+        wanted.name = KeyOf(path.substr(cut + 1));
         const auto found =
             std::lower_bound(listing->items.begin(), listing->items.end(), wanted, ByName);
         return found != listing->items.end() && found->name == wanted.name ? &*found : nullptr;
@@ -79,25 +77,50 @@ bool HoldsAsExtracted(const platform::DirectoryItem* item, const CZipFileHeader&
     return apart < kTimeTolerance;
 }
 
-}  // namespace
+// Every entry's headers and target path (empty for a refused name), and which entries a later
+// one lands on.
+struct EntryTargets {
+    std::vector<CZipFileHeader> headers;
+    std::vector<std::string> targets;
+    std::vector<bool> overwritten;
+};
 
-std::vector<std::uint16_t> EntriesToRestore(const CZipArchive& archive, const std::string& folder) {
+EntryTargets TargetsOf(const CZipArchive& archive, const std::string& folder) {
     const std::uint16_t count = archive.GetEntryCount();
-    std::vector<CZipFileHeader> headers(count);
-    std::vector<std::string> targets(count);
+    EntryTargets entries{std::vector<CZipFileHeader>(count), std::vector<std::string>(count),
+                         std::vector<bool>(count, false)};
     // Of entries landing on one path only the last counts: the target paths sorted, last wins.
     std::vector<std::pair<std::string, std::uint16_t>> byPath;
     for (std::uint16_t index = 0; index < count; ++index) {
-        archive.GetEntryInfo(headers[index], index);
-        const std::string name = headers[index].GetEntryName();
+        archive.GetEntryInfo(entries.headers[index], index);
+        const std::string name = entries.headers[index].GetEntryName();
         if (!archive.StaysInsideTarget(name, true)) continue;
-        targets[index] = WithoutTrailingSeparators(archive.BuildTargetPath(name, folder, true));
-        byPath.emplace_back(LowerAscii(targets[index]), index);
+        entries.targets[index] =
+            WithoutTrailingSeparators(archive.BuildTargetPath(name, folder, true));
+        byPath.emplace_back(KeyOf(entries.targets[index]), index);
     }
     std::sort(byPath.begin(), byPath.end());
-    std::vector<bool> overwritten(count, false);
     for (std::size_t i = 0; i + 1 < byPath.size(); ++i)
-        if (byPath[i].first == byPath[i + 1].first) overwritten[byPath[i].second] = true;
+        if (byPath[i].first == byPath[i + 1].first) entries.overwritten[byPath[i].second] = true;
+    return entries;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> EntriesAsPlaced(const CZipArchive& archive, const std::string& folder) {
+    const EntryTargets entries = TargetsOf(archive, folder);
+    std::vector<std::uint16_t> placed;
+    for (std::uint16_t index = 0; index < archive.GetEntryCount(); ++index)
+        if (!entries.targets[index].empty() && !entries.overwritten[index]) placed.push_back(index);
+    return placed;
+}
+
+std::vector<std::uint16_t> EntriesToRestore(const CZipArchive& archive, const std::string& folder) {
+    const std::uint16_t count = archive.GetEntryCount();
+    const EntryTargets entries = TargetsOf(archive, folder);
+    const std::vector<CZipFileHeader>& headers = entries.headers;
+    const std::vector<std::string>& targets = entries.targets;
+    const std::vector<bool>& overwritten = entries.overwritten;
     std::vector<std::uint16_t> restore;
     FolderListings listings;
     for (std::uint16_t index = 0; index < count; ++index) {

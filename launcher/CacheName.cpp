@@ -1,25 +1,29 @@
 // Cache folder names from the central directory's digest.
 #include "launcher/CacheName.h"
 
+#include "launcher/CacheDigests.h"
 #include "package/PasswordDigest.h"
+#include "package/Sha256.h"
 #include "zip/archive/ZipArchive.h"
 #include "zip/archive/ZipFileHeader.h"
 
 namespace {
 
-constexpr std::size_t kPackageTagDigits = 8;
+// 64 bits of the id's digest: an id made to share another package's tag would take about 2^64
+// tries, so a sweep by tag never reaches another package's folders.
+constexpr std::size_t kPackageTagDigits = 16;
 constexpr std::size_t kContentTagDigits = 32;
 // Changing what the digest covers changes this, so that no old folder is taken for a new one.
-constexpr char kDigestVersion[] = "sfx-cache-1";
+constexpr char kDigestVersion[] = "sfx-cache-2";
 
-void FeedNumber(PasswordDigest& digest, std::uint32_t value) {
+void FeedNumber(Sha256& digest, std::uint32_t value) {
     const unsigned char bytes[4] = {
         static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
         static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
     digest.Update(bytes, sizeof bytes);
 }
 
-void FeedText(PasswordDigest& digest, const std::string& text) {
+void FeedText(Sha256& digest, const std::string& text) {
     FeedNumber(digest, static_cast<std::uint32_t>(text.size()));
     digest.Update(text.data(), text.size());
 }
@@ -32,9 +36,10 @@ bool IsHexDigits(const std::string& text) {
 
 CacheName CacheNameOf(const CZipArchive& archive, const std::string& packageId) {
     CacheName name;
+    name.hasPackageId = !packageId.empty();
     name.packageTag =
         DigestTextToHex(packageId.data(), packageId.size()).substr(0, kPackageTagDigits);
-    PasswordDigest digest;
+    Sha256 digest;
     FeedText(digest, kDigestVersion);
     FeedText(digest, packageId);
     FeedNumber(digest, archive.GetEntryCount());
@@ -47,8 +52,13 @@ CacheName CacheNameOf(const CZipArchive& archive, const std::string& packageId) 
         FeedNumber(digest, static_cast<std::uint32_t>(header.modificationDate) << 16 |
                                header.modificationTime);
         FeedNumber(digest, header.IsFolder() ? 1 : 0);
+        // The bytes themselves, through their digests: a package with other bytes behind the
+        // same names, sizes, times and CRCs gets another folder.
+        const std::optional<Sha256::Digest> bytes = EntryDigestOf(archive, index);
+        FeedNumber(digest, bytes ? 1 : 0);
+        if (bytes) digest.Update(bytes->data(), bytes->size());
     }
-    name.contentTag = digest.DigestToHex().substr(0, kContentTagDigits);
+    name.contentTag = DigestToHex(digest.Finish()).substr(0, kContentTagDigits);
     return name;
 }
 

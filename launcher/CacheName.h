@@ -8,15 +8,17 @@
 class CZipArchive;
 
 struct CacheName {
-    std::string packageTag;  // 8 hex digits of the package id's digest
-    std::string contentTag;  // 32 hex digits: the digest of the package id and every entry
+    std::string packageTag;     // 16 hex digits of the package id's digest
+    std::string contentTag;     // 32 hex digits: the SHA-256 of the package id and every entry
+    bool hasPackageId = false;  // false: the tag is the one every package without an id shares
 
     // "<packageTag>_<contentTag>"
     std::string FolderName() const { return packageTag + "_" + contentTag; }
 };
 
-// The digest covers, for every entry in order, its name as decoded, its size, CRC, time and
-// whether it is a folder: everything the extracted folder's check compares.
+// The digest covers, for every entry in order, its name as decoded, its size, CRC, time, whether
+// it is a folder and the digest of its bytes: everything the extracted folder's check compares,
+// and the bytes a fill was checked against.
 CacheName CacheNameOf(const CZipArchive& archive, const std::string& packageId);
 
 // Whether a name in the cache's container is a version folder's name: the tag, "_", 32 hex digits,

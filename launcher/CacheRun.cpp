@@ -1,10 +1,12 @@
 // The run of a package that asks for the cache: its folder made complete (filled once, or its
 // missing and changed entries restored), the program started from there, nothing deleted but
 // older contents of the same package that nothing uses.
+#include <algorithm>
 #include <optional>
 
 #include "cleanup/CleanupUtilities.h"
 #include "launcher/CacheCheck.h"
+#include "launcher/CacheDigests.h"
 #include "launcher/CacheName.h"
 #include "launcher/ExtractionCache.h"
 #include "launcher/RunFailure.h"
@@ -12,6 +14,7 @@
 #include "launcher/RunView.h"
 #include "launcher/SFEFileExtractor.h"
 #include "package/PackageConfig.h"
+#include "platform/Elevation.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/SharedLock.h"
@@ -60,21 +63,22 @@ bool CSFEFileExtractor::IsCacheComplete() {
     }
     std::uint32_t error = 0;
     const std::string base = CacheBase(targetRoot);
-    const std::string container = base.empty() ? std::string() : OpenCacheContainer(base, error);
+    const std::string container =
+        base.empty() || !HasEntryDigests(archive) ? std::string() : OpenCacheContainer(base, error);
     bool complete = false;
     if (!container.empty()) {
         // No waiting here: a start that would have to wait shows its popup while it does.
         cache = std::make_shared<CExtractionCache>(
             container, CacheNameOf(archive, settings.packageId), [] { return false; });
         complete = cache->Open() == 0 && cache->IsFilled() &&
-                   EntriesToRestore(archive, cache->Folder()).empty();
+                   EntriesToMakeWhole(archive, cache->Folder()).empty();
     }
     CloseQuietly(archive);
     if (!complete) cache.reset();
     return complete;
 }
 
-int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
+std::optional<int> CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
     int failureCode = 0;
     if (!cache) {
         CZipArchive archive;
@@ -86,8 +90,15 @@ int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
             return kExitFileCorrupt;
         }
         if (callback) archive.SetActionCallback(callback, CallbackExtract);
-        failureCode = PrepareCacheFolder(archive, settings);
+        const std::optional<int> prepared = PrepareCacheFolder(archive, settings);
         CloseQuietly(archive);
+        if (!prepared) {
+            // The cache cannot be had safely: the package runs as one without it.
+            if (cache) cache->Close();
+            cache.reset();
+            return std::nullopt;
+        }
+        failureCode = *prepared;
     }
 
     std::optional<int> programExit;
@@ -112,35 +123,44 @@ int CSFEFileExtractor::RunFromCache(const RunSettings& settings) {
     return programExit ? *programExit : failureCode;
 }
 
-int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings) {
+std::optional<int> CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive,
+                                                         const RunSettings& settings) {
     const std::string base = CacheBase(targetRoot);
-    if (base.empty()) return kExitPathNotFound;
+    // Without the entries' digests nothing could tell this package's bytes from a forged
+    // package's: it runs as a package without the cache.
+    if (base.empty() || !HasEntryDigests(archive)) return std::nullopt;
     std::uint32_t error = 0;
     const std::string container = OpenCacheContainer(base, error);
-    if (container.empty()) return static_cast<int>(error);
+    if (container.empty()) return std::nullopt;
     auto waitStep = [this] {
         if (view) PumpWaitingMessages();
         return *cancelFlag == 0;
     };
     cache = std::make_shared<CExtractionCache>(container, CacheNameOf(archive, settings.packageId),
-                                               waitStep);
-    // A wait the user gave up ends as a cancel; the caller sees the flag.
-    auto failureOf = [this](std::uint32_t code) {
-        return code == platform::kLockBusy && *cancelFlag != 0 ? 0 : static_cast<int>(code);
+                                               waitStep, cacheWaitLimits);
+    // A wait the user gave up ends as a cancel (the caller sees the flag); any other lock that
+    // cannot be had (a wait past its limit, a folder in the lock's place, an access list that
+    // denies us) leaves the cache alone.
+    auto cancelledOrWithoutCache = [this]() -> std::optional<int> {
+        if (*cancelFlag != 0) return 0;
+        return std::nullopt;
     };
-    if ((error = cache->Open()) != 0) return failureOf(error);
-    if (cache->IsFilled() && EntriesToRestore(archive, cache->Folder()).empty()) return 0;
+    if (cache->Open() != 0) return cancelledOrWithoutCache();
+    if (cache->IsFilled() && EntriesToMakeWhole(archive, cache->Folder()).empty()) return 0;
 
-    if ((error = cache->BeginFill()) != 0) return failureOf(error);
+    if (cache->BeginFill() != 0) return cancelledOrWithoutCache();
     // Looked at again under the fill lock: another start may have filled or restored it.
     const bool filled = cache->IsFilled();
     const std::vector<std::uint16_t> restore =
-        filled ? EntriesToRestore(archive, cache->Folder()) : std::vector<std::uint16_t>();
+        filled ? EntriesToMakeWhole(archive, cache->Folder()) : std::vector<std::uint16_t>();
     int failureCode = 0;
     if (!filled || !restore.empty()) {
         // A fresh fill takes every entry with the extract-ahead workers; a restore only a few.
         failureCode =
             ExtractEntries(archive, settings, cache->FillFolder(), filled ? &restore : nullptr);
+        if (failureCode == 0 && *cancelFlag == 0)
+            failureCode = CheckEntryDigests(
+                archive, filled ? restore : EntriesAsPlaced(archive, cache->FillFolder()));
         // Only a restore moves entries one by one; a fill moves the whole folder.
         std::vector<std::string> paths;
         std::vector<bool> folders;
@@ -154,10 +174,46 @@ int CSFEFileExtractor::PrepareCacheFolder(CZipArchive& archive, const RunSetting
         }
         // Nothing of the archive's (a file written ahead) may stay open in the folder it moves.
         CloseQuietly(archive);
-        if (failureCode == 0 && *cancelFlag == 0)
-            failureCode = static_cast<int>(filled ? cache->PlaceRestoredFiles(paths, folders)
-                                                  : cache->PlaceFilledFolder());
+        if (failureCode == 0 && *cancelFlag == 0) {
+            if (filled) {
+                failureCode = static_cast<int>(cache->PlaceRestoredFiles(paths, folders));
+            } else if (cache->PlaceFilledFolder() != 0) {
+                // Held by a scanner past the retries, or the name taken by an untrusted folder:
+                // the fill is thrown away and the package runs without the cache.
+                cache->EndFill();
+                return std::nullopt;
+            }
+        }
     }
     cache->EndFill();
     return failureCode;
+}
+
+int CSFEFileExtractor::CheckEntryDigests(CZipArchive& archive,
+                                         const std::vector<std::uint16_t>& entries) {
+    const std::optional<std::uint16_t> unlike =
+        FirstEntryUnlikeItsDigest(archive, cache->FillFolder(), entries);
+    if (!unlike) return 0;
+    CZipFileHeader header;
+    archive.GetEntryInfo(header, *unlike);
+    // Bytes other than the package recorded: damage, whatever wrote them.
+    const CZipException damage(CZipException::badCrc, header.GetEntryName());
+    if (ReportsFailures()) AppMessageBox(EntryFailureMessage(damage, header.GetEntryName()));
+    return ExitCodeOfEntryFailure(damage);
+}
+
+std::vector<std::uint16_t> CSFEFileExtractor::EntriesToMakeWhole(const CZipArchive& archive,
+                                                                 const std::string& folder) const {
+    std::vector<std::uint16_t> restore = EntriesToRestore(archive, folder);
+    if (!(runsElevated ? runsElevated() : platform::IsProcessElevated())) return restore;
+    // The user's unelevated processes may write into the folder: an elevated start runs only
+    // bytes it has just checked, as fresh as an extraction's.
+    std::vector<std::uint16_t> unchecked;
+    for (const std::uint16_t index : EntriesAsPlaced(archive, folder))
+        if (std::find(restore.begin(), restore.end(), index) == restore.end())
+            unchecked.push_back(index);
+    for (const std::uint16_t index : EntriesUnlikeTheirDigests(archive, folder, unchecked))
+        restore.push_back(index);
+    std::sort(restore.begin(), restore.end());
+    return restore;
 }

@@ -26,6 +26,9 @@ constexpr char kTrashSuffix[] = ".del";
 // Names tried for a container or a version folder before giving up: the first, then ~1 to ~9.
 constexpr int kNameVariants = 10;
 constexpr std::chrono::milliseconds kLockRetryPause{50};
+// A virus scanner may hold a file just written for a moment: the move of the filled folder is
+// tried for about a second, as the clean-up's deletion is.
+constexpr int kPlaceAttempts = 20;
 constexpr std::uint32_t kErrorAccessDenied = 5;  // ERROR_ACCESS_DENIED: nothing trusted left
 
 std::string Variant(const std::string& name, int number) {
@@ -63,31 +66,45 @@ std::string OpenCacheContainer(const std::string& base, std::uint32_t& error) {
     error = 0;
     for (int number = 0; number < kNameVariants; ++number) {
         const std::string container = base + "\\" + Variant(kContainerName, number);
-        if (platform::MakePrivateFolder(container)) return container;
+        const bool made = platform::MakePrivateFolder(container);
         const std::uint32_t makeError = platform::LastSystemError();
-        if (!platform::PathExists(container)) {
+        if (!made && !platform::PathExists(container)) {
             error = makeError != 0 ? makeError : static_cast<std::uint32_t>(kExitPathNotFound);
             return std::string();
         }
-        if (MayTrustFolder(container)) return container;
+        switch (JudgeFolder(container)) {
+            case FolderJudgement::trusted:
+                return container;
+            case FolderJudgement::untrusted:
+                continue;  // planted, or others may change it: never used, the next name is
+            case FolderJudgement::cannotJudge:
+                // Nothing kept there could be told from what others planted: no cache at all.
+                if (made) platform::RemoveFolder(container);
+                error = kErrorAccessDenied;
+                return std::string();
+        }
     }
     error = kErrorAccessDenied;
     return std::string();
 }
 
 CExtractionCache::CExtractionCache(std::string container_, CacheName name_,
-                                   std::function<bool()> waitStep_)
-    : container(std::move(container_)), name(std::move(name_)), waitStep(std::move(waitStep_)) {}
+                                   std::function<bool()> waitStep_, CacheWaitLimits waitLimits_)
+    : container(std::move(container_)),
+      name(std::move(name_)),
+      waitStep(std::move(waitStep_)),
+      waitLimits(waitLimits_),
+      moveFolder(platform::MoveFolderNoReplace) {}
 
 std::string CExtractionCache::PathOf(const std::string& itemName) const {
     return container + "\\" + itemName;
 }
 
 std::uint32_t CExtractionCache::HoldWaiting(platform::CSharedLock& lock, const std::string& path,
-                                            platform::CSharedLock::Mode mode) {
-    for (;;) {
+                                            platform::CSharedLock::Mode mode, int tries) {
+    for (int attempt = 1;; ++attempt) {
         const std::uint32_t result = lock.TryHold(path, mode);
-        if (result != platform::kLockBusy) return result;
+        if (result != platform::kLockBusy || attempt >= tries) return result;
         if (waitStep && !waitStep()) return platform::kLockBusy;
         std::this_thread::sleep_for(kLockRetryPause);
     }
@@ -98,7 +115,8 @@ std::uint32_t CExtractionCache::Open() {
         versionName = Variant(name.FolderName(), number);
         folder = PathOf(versionName);
         const std::uint32_t result =
-            HoldWaiting(useLock, folder + kUseLockSuffix, platform::CSharedLock::Mode::shared);
+            HoldWaiting(useLock, folder + kUseLockSuffix, platform::CSharedLock::Mode::shared,
+                        waitLimits.useLockTries);
         if (result != 0) return result;
         // Someone else's folder, or one others may change, is never used: the next name is.
         if (!platform::PathExists(folder) || MayTrustFolder(folder)) return 0;
@@ -115,7 +133,8 @@ bool CExtractionCache::IsFilled() const {
 
 std::uint32_t CExtractionCache::BeginFill() {
     const std::uint32_t result =
-        HoldWaiting(fillLock, folder + kFillLockSuffix, platform::CSharedLock::Mode::alone);
+        HoldWaiting(fillLock, folder + kFillLockSuffix, platform::CSharedLock::Mode::alone,
+                    waitLimits.fillLockTries);
     if (result != 0) return result;
     // Holding the fill lock, no other start fills this name: every sibling left is abandoned.
     RemoveAbandonedFills(versionName);
@@ -139,15 +158,18 @@ void CExtractionCache::RemoveAbandonedFills(const std::string& version) {
 }
 
 std::uint32_t CExtractionCache::PlaceFilledFolder() {
-    if (platform::MoveFolderNoReplace(fillFolder, folder)) {
-        fillFolder.clear();
-        return 0;
+    for (int attempt = 1;; ++attempt) {
+        if (moveFolder(fillFolder, folder)) {
+            fillFolder.clear();
+            return 0;
+        }
+        const std::uint32_t error = platform::LastSystemError();
+        // Filled by a start that did not take the fill lock (an earlier launcher): that one is
+        // used when it is trusted; ours goes.
+        if (IsFilled()) return MayTrustFolder(folder) ? 0 : kErrorAccessDenied;
+        if (attempt >= kPlaceAttempts) return error != 0 ? error : kErrorAccessDenied;
+        std::this_thread::sleep_for(kLockRetryPause);
     }
-    const std::uint32_t error = platform::LastSystemError();
-    // Filled by a start that did not take the fill lock (an earlier launcher): that one is used
-    // when it is trusted; ours goes.
-    if (IsFilled() && MayTrustFolder(folder)) return 0;
-    return error != 0 ? error : kErrorAccessDenied;
 }
 
 std::uint32_t CExtractionCache::PlaceRestoredFiles(const std::vector<std::string>& relativePaths,
@@ -181,6 +203,9 @@ void CExtractionCache::EndFill() {
 void CExtractionCache::Close() { useLock.Release(); }
 
 int CExtractionCache::RemoveOtherVersions() {
+    // Packages without an id all share one tag: none can tell its own older folders from
+    // another package's, so none sweeps.
+    if (!name.hasPackageId) return 0;
     std::vector<std::string> versions, leftovers;
     platform::CDirectorySearch search;
     for (bool found = search.Start(PathOf(name.packageTag + "_*")); found; found = search.Next()) {

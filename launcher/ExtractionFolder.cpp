@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <vector>
+#include "launcher/FolderTrust.h"
 
 #include "cleanup/VQDeleteFiles.h"
+#include "launcher/FolderTrust.h"
 #include "launcher/RunFailure.h"
 #include "platform/DirectorySearch.h"
 #include "platform/FileSystem.h"
@@ -50,7 +52,8 @@ bool RemoveWithLockBeside(const std::string& folder, bool plainFolder) {
     platform::CLockFile lock;
     if (lock.TakeOver(RunLockPath(folder)) != 0) return false;
     if (plainFolder) {
-        if (!platform::RemoveUnusedTree(folder)) return false;
+        // Only the user's own folder, which nobody else may change, is the user's to remove.
+        if (!MayTrustFolder(folder) || !platform::RemoveUnusedTree(folder)) return false;
     } else if (Exists(folder)) {
         return false;  // a link or a file under the folder's name: not ours to judge
     }
@@ -78,10 +81,12 @@ std::string ReserveExtractionFolder(const std::string& base, platform::CLockFile
         const std::string candidate =
             platform::JoinPath(base, kExtractionFolderPrefix + std::to_string(number));
         const std::string lockPath = RunLockPath(candidate);
-        if (Exists(candidate) || Exists(lockPath)) continue;
+        // A name whose deletion is pending (a lock its run's processes still hold) is skipped
+        // like any taken name, however many there are.
+        if (platform::NameIsTaken(candidate) || platform::NameIsTaken(lockPath)) continue;
         std::uint32_t failure = runLock.Create(lockPath);
         // Taken by someone else between the test and the creation: try the next number.
-        if (failure != 0 && Exists(lockPath)) continue;
+        if (failure != 0 && platform::NameIsTaken(lockPath)) continue;
         if (failure == 0) {
             if (platform::MakePrivateFolder(candidate)) {
                 error = 0;
@@ -137,7 +142,7 @@ int RemoveAbandonedFolders(const std::string& base) {
     }
     for (const std::string& number : folders) {
         const std::string folder = platform::JoinPath(base, kExtractionFolderPrefix + number);
-        if (!Contains(locks, number) && EarlierRunHasEnded(folder) &&
+        if (!Contains(locks, number) && EarlierRunHasEnded(folder) && MayTrustFolder(folder) &&
             platform::RemoveUnusedTree(folder))
             ++removed;
     }

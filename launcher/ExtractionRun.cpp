@@ -98,7 +98,8 @@ int CSFEFileExtractor::Run() {
         return kExitFileCorrupt;
     }
     if (view) view->SetCaption(settings.title.empty() ? kDefaultCaption : settings.title);
-    if (failureCode == 0 && settings.cacheForUser) return RunFromCache(settings);
+    if (failureCode == 0 && settings.cacheForUser)
+        if (const std::optional<int> cached = RunFromCache(settings)) return *cached;
 
     const std::string folder = MakeExtractionFolderName();
     platform::CLockFile& lock = *runLock;

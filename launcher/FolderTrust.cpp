@@ -22,15 +22,21 @@ bool IsPrivateToUser(const platform::FolderOwnership& ownership, const std::stri
     return true;
 }
 
-bool MayTrustFolder(const std::string& path) {
+FolderJudgement JudgeFolder(const std::string& path) {
     platform::FolderOwnership ownership;
     switch (platform::ReadFolderOwnership(path, ownership)) {
         case platform::OwnershipRead::read:
-            return IsPrivateToUser(ownership, platform::CurrentUserSid());
+            return IsPrivateToUser(ownership, platform::CurrentUserSid())
+                       ? FolderJudgement::trusted
+                       : FolderJudgement::untrusted;
         case platform::OwnershipRead::notKept:
-            return true;
+            return FolderJudgement::cannotJudge;
         case platform::OwnershipRead::failed:
             break;
     }
-    return false;
+    return FolderJudgement::untrusted;
+}
+
+bool MayTrustFolder(const std::string& path) {
+    return JudgeFolder(path) == FolderJudgement::trusted;
 }

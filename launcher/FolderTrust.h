@@ -11,8 +11,14 @@
 // the creator-owner placeholder of inherited entries (entries that deny are not needed for that).
 bool IsPrivateToUser(const platform::FolderOwnership& ownership, const std::string& userSid);
 
-// Reads the folder's ownership and judges it. A folder whose volume keeps no owners or access
-// lists (FAT, and every folder under Wine) cannot be judged: it is trusted as a folder the user
-// made there, since anyone may change anything on such a volume, the extraction folder included.
-// A link, a file, or a folder that cannot be read is never trusted.
+enum class FolderJudgement {
+    trusted,      // the user's, and nobody else may change it
+    untrusted,    // another's, writable by others, a link, a file, or unreadable
+    cannotJudge,  // its volume keeps no owners or access lists (FAT, a network share)
+};
+
+// Reads the folder's ownership and judges it.
+FolderJudgement JudgeFolder(const std::string& path);
+// Whether JudgeFolder finds it trusted. A folder on a volume without access lists is not: anyone
+// may plant anything there and it would persist from one start to the next.
 bool MayTrustFolder(const std::string& path);

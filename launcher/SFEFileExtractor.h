@@ -3,18 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "launcher/ExtractionCache.h"
 #include "platform/Application.h"
 #include "platform/LockFile.h"
 
 class CZipActionCallback;
 class IRunView;
 class CZipArchive;
-class CExtractionCache;
 struct RunSettings;
 
 class CSFEFileExtractor {
@@ -56,6 +57,12 @@ public:
     IRunView* view = nullptr;
     int* cancelFlag = nullptr;
 
+    // How long a cache package's start waits for another start's lock before it runs without
+    // the cache.
+    CacheWaitLimits cacheWaitLimits;
+    // Whether this start runs elevated (platform::IsProcessElevated; tests put in their own).
+    std::function<bool()> runsElevated;
+
     std::uint32_t folderError = 0;
     // The lock of the folder MakeExtractionFolderName reserved last.
     std::unique_ptr<platform::CLockFile> runLock;
@@ -71,17 +78,27 @@ private:
     // cannot be given, 160), or the cancel flag is set (the view was cancelled just before).
     std::optional<int> StartProgram(const RunSettings& settings, const std::string& folder,
                                     const platform::IShareableLock& lockToShare, int& failureCode);
-    // The run of a package that asks for the cache (see CacheRun.cpp).
-    int RunFromCache(const RunSettings& settings);
+    // The run of a package that asks for the cache (see CacheRun.cpp): its exit code, or nothing
+    // when the cache cannot be used safely and the package is to run without it.
+    std::optional<int> RunFromCache(const RunSettings& settings);
     // Opens the cache folder of the archive's content and makes it complete: filled when it is
-    // missing, its missing or changed entries restored. 0, or the run's exit code.
-    int PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings);
+    // missing, its missing or changed entries restored. 0, the run's exit code, or nothing when
+    // the package is to run without the cache.
+    std::optional<int> PrepareCacheFolder(CZipArchive& archive, const RunSettings& settings);
     // Extracts every entry (only: the entries listed, in that order) until the first one that
     // fails or the user cancels; returns the exit code of that failure, 0 when every entry was
     // extracted or the run was cancelled. Every entry is extracted with the extract-ahead
     // workers; a list of a few goes in order, so that nothing else is written.
     int ExtractEntries(CZipArchive& archive, const RunSettings& settings, const std::string& folder,
                        const std::vector<std::uint16_t>* only = nullptr);
+    // The entries of the complete folder to restore before the program runs: those its metadata
+    // check finds changed, and, for an elevated start, every file whose bytes differ from its
+    // digest.
+    std::vector<std::uint16_t> EntriesToMakeWhole(const CZipArchive& archive,
+                                                  const std::string& folder) const;
+    // Checks the files a fill or a restore wrote into the cache's fill folder against the
+    // entries' digests: 0, or 1392 (told as a damaged entry) for the first that differs.
+    int CheckEntryDigests(CZipArchive& archive, const std::vector<std::uint16_t>& entries);
     // The owner of a message box of the run: the view's window, or none.
     platform::WindowHandle MessageOwner() const;
     // Whether the view tells the user why the run failed (a silent run only exits with a code).

@@ -62,6 +62,8 @@ const char* FeatureToken(LauncherFeature feature) {
             return "wait-all";
         case LauncherFeature::Cache:
             return "cache";
+        case LauncherFeature::CacheSha256:
+            return "cache-sha256";
     }
     return "";
 }
@@ -76,6 +78,8 @@ const char* FeatureDescription(LauncherFeature feature) {
             return "Wait for all processes (--wait-all)";
         case LauncherFeature::Cache:
             return "the extract-once cache (--cache)";
+        case LauncherFeature::CacheSha256:
+            return "the cache's entry digests (--cache)";
     }
     return "";
 }

@@ -36,6 +36,9 @@ int RecycleFile(const std::string& path);
 
 // The runtime's existence test (access mode 0).
 bool PathExists(const std::string& path);
+// Whether the name is taken: something is there, or an item whose deletion is pending (Windows
+// keeps its name until the last handle to it closes, and refuses even a look at it meanwhile).
+bool NameIsTaken(const std::string& path);
 
 // Sets modification and access time (seconds since 1970, UTC); false on failure.
 bool SetFileTimes(const std::string& path, std::int64_t modified, std::int64_t accessed);

@@ -49,9 +49,10 @@ public:
     std::uint32_t Start(const std::string& commandLine, const std::string& workingFolder,
                         int showCommand, WaitScope scope = WaitScope::program,
                         StandardHandles handles = StandardHandles::notPassed);
-    // Hands the held lock to the program that Start starts next (inheritable by what it starts in
-    // turn), so that the lock stays held while the program runs, even when we end first. The lock
-    // must outlive the call to Start.
+    // Hands the held lock to the program that Start starts next, so that the lock stays held while
+    // the program runs, even when we end first; on Windows a copy the program's own children do
+    // not inherit, so that it says the program lives and no longer. The lock must outlive the
+    // call to Start.
     void ShareLock(const IShareableLock& lock);
     // Waits for the program (and, by the scope, its descendants) to end; meanwhile dispatches this
     // thread's window messages, except mouse movement and left button presses, which are dropped. A

@@ -11,7 +11,9 @@
 namespace platform {
 
 // What TryHold returns when another holder's way of holding the file excludes ours (the
-// Windows sharing violation, on every platform).
+// Windows sharing violation, on every platform), or while its holder deletes it: only then is
+// there a live holder worth waiting for. A folder in the file's place, an access list that
+// denies us, a read-only share give the system's own code.
 constexpr std::uint32_t kLockBusy = 32;
 
 class CSharedLock final : public IShareableLock {

@@ -66,6 +66,11 @@ int RecycleFile(const std::string& path) { return RemoveFile(path) ? 0 : errno; 
 
 bool PathExists(const std::string& path) { return ::access(NativePath(path).c_str(), F_OK) == 0; }
 
+bool NameIsTaken(const std::string& path) {
+    struct stat status;
+    return ::lstat(NativePath(path).c_str(), &status) == 0;
+}
+
 FileTime FileTimeFromUnix(std::int64_t seconds) {
     return static_cast<FileTime>((seconds + 11644473600LL) * 10000000LL);
 }

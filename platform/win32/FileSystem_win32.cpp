@@ -54,6 +54,13 @@ int RecycleFile(const std::string& path) {
 
 bool PathExists(const std::string& path) { return _waccess(SystemPath(path).c_str(), 0) == 0; }
 
+bool NameIsTaken(const std::string& path) {
+    if (GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_DELETE_PENDING ||
+           error == ERROR_SHARING_VIOLATION;
+}
+
 FileTime FileTimeFromUnix(std::int64_t seconds) {
     return static_cast<FileTime>((seconds + 11644473600LL) * 10000000LL);
 }

@@ -61,10 +61,13 @@ std::uint32_t CProcess::Start(const std::string& commandLine, const std::string&
     state->process.reset(info.hProcess);
     if (state->sharedLock && state->sharedLock->IsHeld()) {
         // A copy that fails leaves the program protected by the tree's own in-use test alone.
+        // Not inheritable: the lock says that the program lives, and its children (which the
+        // tree's in-use test covers while they use the folder) must not keep it, and its name,
+        // long after the program ended.
         HANDLE copy = nullptr;
         DuplicateHandle(GetCurrentProcess(),
                         reinterpret_cast<HANDLE>(state->sharedLock->NativeHandle()), info.hProcess,
-                        &copy, 0, TRUE, DUPLICATE_SAME_ACCESS);
+                        &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
     }
     if (state->job) {
         if (!state->job->Adopt(info.hProcess)) state->job.reset();

@@ -7,6 +7,19 @@
 
 namespace platform {
 
+namespace {
+
+// A file whose deletion is pending refuses every opener with ERROR_ACCESS_DENIED, and so does
+// one whose access list denies us, or a folder in the file's place. Only the first is another
+// holder, alive and about to let go: it refuses even a look at its attributes.
+bool IsDeletionPending(const std::string& path) {
+    if (GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_DELETE_PENDING;
+}
+
+}  // namespace
+
 struct CSharedLock::State {
     KernelHandle file;
     Mode mode = Mode::shared;
@@ -24,10 +37,8 @@ std::uint32_t CSharedLock::TryHold(const std::string& path, Mode mode) {
                                   FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
-        // A file whose deletion is pending refuses every opener with ERROR_ACCESS_DENIED.
-        if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-            error == ERROR_DELETE_PENDING)
-            return kLockBusy;
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_DELETE_PENDING) return kLockBusy;
+        if (error == ERROR_ACCESS_DENIED && IsDeletionPending(path)) return kLockBusy;
         return error;
     }
     state->file = std::move(file);

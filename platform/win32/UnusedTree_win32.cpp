@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/UnusedTree.h"
+#include "platform/win32/HandleLocation.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/WideText.h"
@@ -15,42 +16,49 @@ namespace {
 
 struct TreeItem {
     std::string path;
-    bool isFolder = false;  // a plain folder, entered; links are items of their own
+    HandleLocation location;  // where the system says the opened item is: its parent's and its name
+    bool isFolder = false;    // a plain folder, entered; links are items of their own
     KernelHandle handle;
     DWORD attributes = 0;
     bool attributesChanged = false;
     bool marked = false;
 };
 
-// Appends everything below folder, parents before their children; false when a folder cannot be
-// listed.
-bool ListBelow(const std::string& folder, std::vector<TreeItem>& items) {
-    WIN32_FIND_DATAW found{};
-    FindHandle search(FindFirstFileW(SystemPath(folder + "\\*").c_str(), &found));
-    if (!search) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-        const std::string name = Narrow(found.cFileName);
-        if (name == "." || name == "..") continue;
-        TreeItem item;
-        item.path = folder + "\\" + name;
-        item.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-        // The path is copied: the list grows below, which moves the items.
-        const std::string path = item.path;
-        const bool enter = item.isFolder;
-        items.push_back(std::move(item));
-        if (enter && !ListBelow(path, items)) return false;
-    } while (FindNextFileW(search.get(), &found));
-    return GetLastError() == ERROR_NO_MORE_FILES;
+struct ListedItem {
+    std::string name;
+    LONGLONG fileId = 0;
+};
+
+// The items of the folder held by handle (opened for listing), read through that handle: the
+// folder is held exclusively, so no search by path could open it, and no one can rename or swap it
+// meanwhile. False when it cannot be listed.
+bool ListHeldFolder(HANDLE folder, std::vector<ListedItem>& listed) {
+    std::vector<unsigned char> buffer(64 * 1024);
+    FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
+    for (;;) {
+        if (!GetFileInformationByHandleEx(folder, request, buffer.data(),
+                                          static_cast<DWORD>(buffer.size())))
+            return GetLastError() == ERROR_NO_MORE_FILES;
+        request = FileIdBothDirectoryInfo;
+        for (std::size_t at = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
+            const std::string name =
+                Narrow(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (name != "." && name != "..") listed.push_back({name, entry->FileId.QuadPart});
+            if (entry->NextEntryOffset == 0) break;
+            at += entry->NextEntryOffset;
+        }
+    }
 }
 
 // No sharing at all: fails while anyone else has the item open, a process's current folder
 // included.
 bool HoldExclusively(TreeItem& item) {
+    // FILE_LIST_DIRECTORY (FILE_READ_DATA for a file): a held folder is listed through its handle.
     item.handle.reset(CreateFileW(
-        SystemPath(item.path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-        nullptr));
+        SystemPath(item.path).c_str(),
+        DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY, 0, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!item.handle) return false;
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(item.handle.get(), FileBasicInfo, &basic, sizeof basic))
@@ -92,18 +100,47 @@ void TakeBack(std::vector<TreeItem>& items) {
 
 }  // namespace
 
-bool RemoveUnusedTree(const std::string& folder) {
+// Opens the item and judges it by the handle: a folder to enter only when it is a plain folder
+// there, and only when the system resolved its path to the place the listing named.
+bool HoldAndJudge(TreeItem& item, const HandleLocation& expected, LONGLONG listedFileId) {
+    if (!HoldExclusively(item)) return false;
+    item.location = LocationOf(item.handle.get());
+    if (!(item.location == expected)) return false;
+    // The very item the listing saw, not one put in its place since.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(item.handle.get(), &information) ||
+        (static_cast<LONGLONG>(information.nFileIndexHigh) << 32 | information.nFileIndexLow) !=
+            listedFileId)
+        return false;
+    item.isFolder = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                    (item.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    return true;
+}
+
+bool RemoveUnusedTree(const std::string& folder, const AfterFolderListed& afterListed) {
     std::vector<TreeItem> items(1);
     items[0].path = folder;
-    items[0].isFolder = true;
-    const DWORD rootAttributes = GetFileAttributesW(SystemPath(folder).c_str());
-    if (rootAttributes == INVALID_FILE_ATTRIBUTES ||
-        (rootAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (rootAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    if (!HoldExclusively(items[0])) return false;
+    items[0].location = LocationOf(items[0].handle.get());
+    if ((items[0].attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (items[0].attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !items[0].location.known)
         return false;
-    if (!ListBelow(folder, items)) return false;
-    for (TreeItem& item : items)
-        if (!HoldExclusively(item)) return false;
+    items[0].isFolder = true;
+    // Parents before their children: each folder is held, and judged, before it is listed.
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (!items[index].isFolder) continue;
+        const std::string path = items[index].path;
+        const HandleLocation location = items[index].location;
+        std::vector<ListedItem> listed;
+        if (!ListHeldFolder(items[index].handle.get(), listed)) return false;
+        if (afterListed) afterListed(path);
+        for (const ListedItem& entry : listed) {
+            TreeItem item;
+            item.path = path + "\\" + entry.name;
+            if (!HoldAndJudge(item, location.Below(entry.name), entry.fileId)) return false;
+            items.push_back(std::move(item));
+        }
+    }
 
     // Files and links first: a running program's image refuses here, before anything is gone.
     for (TreeItem& item : items) {

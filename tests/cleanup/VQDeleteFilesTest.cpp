@@ -339,6 +339,31 @@ TEST(DeleteFilesTest, FilesGoneSinceTheListingCountAsDeletedWithContinueOnError)
     }
 }
 
+// A listed folder swapped for a link to another folder between the listing and the deletion:
+// each listed file is opened and judged before it is deleted, so nothing outside the source
+// folder goes; the file is recorded as failed and the rest of the list still goes.
+TEST(DeleteFilesTest, AFolderSwappedForALinkSinceTheListingNeverLeadsTheDeletionOutside) {
+    Tree tree;
+    tree.AddFile("t\\sub\\a.txt");
+    tree.AddFile("t\\b.txt");
+    tree.AddFile("victim\\a.txt", "victim's");
+    LoggingDeleteFiles deletion;
+    UseLauncherOptions(deletion, tree / "t");
+    auto host = cleanuptest::HostPath;
+    std::error_code error;
+    const bool whole = DeleteListedAfter(deletion, [&] {
+        std::filesystem::rename(host(tree / "t\\sub"), host(tree / "t\\moved"), error);
+        if (!error)
+            std::filesystem::create_directory_symlink(host(tree / "victim"), host(tree / "t\\sub"),
+                                                      error);
+    });
+    if (error) GTEST_SKIP() << "cannot swap a folder for a link here: " << error.message();
+    EXPECT_EQ(testsupport::ReadWholeFile(host(tree / "victim\\a.txt").u8string()), "victim's");
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(deletion.failedPaths, tree / "t\\sub\\a.txt");
+    EXPECT_FALSE(tree.Has("t\\b.txt"));
+}
+
 TEST(DeleteFilesTest, FileGoneSinceTheListingStillEndsTheRunWithoutContinueOnError) {
     Tree tree;
     tree.AddFile("t\\gone.txt");

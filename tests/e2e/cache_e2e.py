@@ -12,14 +12,17 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
 import launcher_e2e as e2e  # noqa: E402
+from add_digests import add_digests  # noqa: E402
+from crc_forge import impostor  # noqa: E402
 
 wine_path = e2e.wine_path
 CACHE_PID = "C0FFEE00-1111-4222-8333-944455556666"
-VERSION_FOLDER = re.compile(r"^[0-9a-f]{8}_[0-9a-f]{32}$")
+VERSION_FOLDER = re.compile(r"^[0-9a-f]{16}_[0-9a-f]{32}$")
 # A cache folder below a Wine user's local application data: (user, version folder).
 LOCAL_APP_DATA_CACHE = re.compile(
-    r"^C:\\users\\([^\\]+)\\AppData\\Local\\vq_cache\\([0-9a-f]{8}_[0-9a-f]{32})$", re.IGNORECASE)
+    r"^C:\\users\\([^\\]+)\\AppData\\Local\\vq_cache\\([0-9a-f]{16}_[0-9a-f]{32})$", re.IGNORECASE)
 
 
 def cache_package(path, source, run, pid=CACHE_PID, cache=True):
@@ -322,7 +325,133 @@ def test_without_target_the_cache_lies_in_the_users_local_app_data():
     shutil.rmtree(os.path.join(local, "vq_cache"))
 
 
+def hand_made_cache_package(path, entries, pid=None, run="sub\\widehello.exe"):
+    """A cache package assembled by hand around an archive Python's zipfile made of entries
+    (name, bytes, DOS time as a tuple), stored, with every file's digest added as sfxpack does;
+    without a pid element when pid is None (as an earlier sfxpack wrote it)."""
+    plain, digested = path + ".plain.zip", path + ".zip"
+    with zipfile.ZipFile(plain, "w", zipfile.ZIP_STORED) as archive:
+        for name, content, when in entries:
+            archive.writestr(zipfile.ZipInfo(name, date_time=when), content)
+    add_digests(plain, digested)
+    block = e2e.config_block(run=run, prog=0, pid=pid).replace(
+        b"</VQ_ZCD>", b"<Cache>user</Cache>\r\n</VQ_ZCD>")
+    return e2e.assemble(path, block, open(digested, "rb").read())
+
+
+WHEN = (2021, 5, 6, 7, 8, 10)
+
+
+def widehello_entry():
+    return ("sub/widehello.exe", open(os.path.join(e2e.ARGS.bin, "widehello.exe"), "rb").read(),
+            WHEN)
+
+
+def report_of(package, target, code, name, *more):
+    """Starts the package with /T:target, checks its exit code and returns widehello's report."""
+    report = os.path.join(e2e.ARGS.work, "reports", name + ".txt")
+    os.makedirs(os.path.dirname(report), exist_ok=True)
+    if os.path.exists(report):
+        os.remove(report)
+    start(package, target, report, code, *more).expect_exit(code, name)
+    return e2e.read_wide_report(report)
+
+
+def ran_without_the_cache(got, target):
+    return got["folder"].startswith(wine_path(os.path.join(target, "vq_ext_temp_")))
+
+
+def test_forged_package_never_fills_the_genuine_ones_folder():
+    """A forger's package with the genuine one's pid, names, sizes, times and CRCs (its note's
+    last four bytes chosen for the CRC) but other bytes, started first: the genuine package then
+    runs its own bytes, from a folder of its own, on every start."""
+    genuine_note = b"the genuine note, as its vendor signed it\r\n" * 20
+    folder = e2e.fresh_folder("packages", "forged")
+    packages = {}
+    for kind, note in (("forged", impostor(genuine_note)), ("genuine", genuine_note)):
+        packages[kind] = hand_made_cache_package(
+            os.path.join(folder, kind + ".exe"),
+            [widehello_entry(), ("note.txt", note, WHEN)], pid=CACHE_PID)
+    target = e2e.fresh_folder("target", "forged")
+    report_of(packages["forged"], target, 3, "forged-first")
+    for code in (4, 5):
+        got = report_of(packages["genuine"], target, code, "genuine-%d" % code)
+        note = os.path.join(target, got["folder"][len(wine_path(target)) + 1:], "note.txt")
+        note = note.replace("\\", "/")
+        assert open(note, "rb").read() == genuine_note, "the genuine package ran forged bytes"
+    # The forger's folder, another content of the same pid, went with the genuine one's sweep.
+    assert [wine_path(os.path.join(target, "vq_cache", n)) for n in version_folders(target)] == \
+        [got["folder"]], (version_folders(target), got["folder"])
+
+
+def test_names_differing_only_in_case_start_on_every_start():
+    """"Ä.txt" and "ä.txt" in one cache package: every start runs the program (the later entry's
+    bytes under the first one's name), none ends with 2."""
+    package = hand_made_cache_package(
+        os.path.join(e2e.fresh_folder("packages", "twins"), "twins.exe"),
+        [widehello_entry(), ("\u00c4.txt", b"upper, first\r\n", WHEN),
+         ("\u00e4.txt", b"lower, the later one\r\n", WHEN)], pid=CACHE_PID)
+    target = e2e.fresh_folder("target", "twins")
+    for code in (3, 4, 5):
+        got = report_of(package, target, code, "twins-%d" % code)
+        assert not ran_without_the_cache(got, target), got["folder"]
+    [name] = version_folders(target)
+    [twin] = [n for n in os.listdir(os.path.join(target, "vq_cache", name)) if n.endswith(".txt")]
+    assert open(os.path.join(target, "vq_cache", name, twin), "rb").read() == \
+        b"lower, the later one\r\n"
+
+
+def test_packages_without_an_id_keep_each_others_folders():
+    """Two cache packages without a pid (as an earlier sfxpack made them), started A, B, A: each
+    runs from its own folder and A's is used again, not extracted anew."""
+    folder = e2e.fresh_folder("packages", "no-id")
+    first = hand_made_cache_package(os.path.join(folder, "a.exe"),
+                                    [widehello_entry(), ("a.txt", b"a\r\n", WHEN)])
+    second = hand_made_cache_package(os.path.join(folder, "b.exe"),
+                                     [widehello_entry(), ("b.txt", b"b\r\n", WHEN)])
+    target = e2e.fresh_folder("target", "no-id")
+    report_of(first, target, 3, "no-id-a")
+    [a_folder] = version_folders(target)
+    before = snapshot(os.path.join(target, "vq_cache", a_folder))
+    report_of(second, target, 4, "no-id-b")
+    got = report_of(first, target, 5, "no-id-a-again")
+    assert got["folder"] == wine_path(os.path.join(target, "vq_cache", a_folder)), got["folder"]
+    assert snapshot(os.path.join(target, "vq_cache", a_folder)) == before
+    assert len(version_folders(target)) == 2, version_folders(target)
+
+
+def test_a_lock_or_container_that_cannot_be_had_runs_without_the_cache():
+    """A folder in the place of the use lock, and files planted as vq_cache and vq_cache~1 to ~9:
+    a silent start runs its program from an ordinary extraction folder (removed afterwards) and
+    never hangs."""
+    source = wide_tree("unusable")
+    package = cache_package(os.path.join(e2e.fresh_folder("packages", "unusable"), "u.exe"),
+                            source, "sub\\widehello.exe")
+    target = e2e.fresh_folder("target", "lock-folder")
+    check_run(package, target, source, 3, "lock-folder-fill")
+    [name] = version_folders(target)
+    use_lock = os.path.join(target, "vq_cache", name + ".use")
+    os.remove(use_lock)
+    os.mkdir(use_lock)
+    got = report_of(package, target, 4, "lock-folder")
+    assert ran_without_the_cache(got, target), got["folder"]
+    assert got["files"] == source_files(source), got["files"]
+    assert [n for n in os.listdir(target) if n.startswith("vq_ext_temp_")] == [], \
+        os.listdir(target)
+
+    target = e2e.fresh_folder("target", "planted")
+    for suffix in [""] + ["~%d" % n for n in range(1, 10)]:
+        open(os.path.join(target, "vq_cache" + suffix), "w").write("planted")
+    got = report_of(package, target, 5, "planted")
+    assert ran_without_the_cache(got, target), got["folder"]
+    assert got["files"] == source_files(source), got["files"]
+
+
 TESTS = [test_first_start_fills_later_starts_reuse_and_restore,
+         test_forged_package_never_fills_the_genuine_ones_folder,
+         test_names_differing_only_in_case_start_on_every_start,
+         test_packages_without_an_id_keep_each_others_folders,
+         test_a_lock_or_container_that_cannot_be_had_runs_without_the_cache,
          test_changed_package_gets_a_new_folder_and_the_old_goes_once_unused,
          test_launcher_ended_while_its_program_runs_leaves_the_folder_to_the_program,
          test_start_killed_while_filling_then_starts_at_once,

@@ -10,8 +10,11 @@
 #include "LauncherTestSupport.h"
 #include "common/TestSupport.h"
 #include "launcher/CacheName.h"
+#include "launcher/ExtractionCache.h"
 #include "launcher/FolderTrust.h"
 #include "launcher/SFEFileExtractor.h"
+#include "platform/File.h"
+#include "platform/FolderMove.h"
 #include "platform/FolderOwnership.h"
 #include "platform/SharedLock.h"
 #include "zip/archive/ZipArchive.h"
@@ -76,11 +79,15 @@ CacheName NameOf(const std::string& archivePath, const std::string& pid) {
     return name;
 }
 
+// A fixture archive as a cache package holds it, with every entry's digest ("hostile/x.zip" one
+// of the hostile set); "raw/x.zip" the archive without digests, as an earlier sfxpack made it.
 std::string FixtureArchivePath(const std::string& name) {
-    // "hostile/x.zip" names an archive of the hostile set, anything else one of sfxpack's.
+    if (name.compare(0, 4, "raw/") == 0)
+        return testsupport::Join(testsupport::FixturePath("sfxpack"), name.substr(4));
+    std::string digested = testsupport::Join(testsupport::FixturePath("sfxpack"), "digests");
     if (name.compare(0, 8, "hostile/") == 0)
-        return testsupport::Join(testsupport::FixturePath("hostile"), name.substr(8));
-    return testsupport::Join(testsupport::FixturePath("sfxpack"), name);
+        return testsupport::Join(testsupport::Join(digested, "hostile"), name.substr(8));
+    return testsupport::Join(digested, name);
 }
 
 TEST(CacheName, FollowsTheContentAndThePackageIdNotTheFile) {
@@ -88,7 +95,7 @@ TEST(CacheName, FollowsTheContentAndThePackageIdNotTheFile) {
     const std::string copy = scratch / "renamed-copy.zip";
     fs::copy_file(FixtureArchivePath("infozip-plain.zip"), copy);
     const CacheName plain = NameOf(FixtureArchivePath("infozip-plain.zip"), "pid-1");
-    EXPECT_EQ(plain.packageTag.size(), 8u);
+    EXPECT_EQ(plain.packageTag.size(), 16u);
     EXPECT_EQ(plain.contentTag.size(), 32u);
     // Another file name, the same content: one folder.
     EXPECT_EQ(NameOf(copy, "pid-1").FolderName(), plain.FolderName());
@@ -154,21 +161,45 @@ protected:
     }
     // What the launcher would hand the run: this test's base folder and argument vector.
     void Prepare(CSFEFileExtractor& driver) const {
-        driver.targetRoot = CorePath(scratch.Path());
+        driver.targetRoot = CorePath(base.string());
         driver.arguments = arguments;
+        driver.cacheWaitLimits = waitLimits;
+        driver.runsElevated = [elevated = elevated] { return elevated; };
+    }
+    // Whether the program ran from an ordinary extraction folder, the cache left alone.
+    bool RanWithoutTheCache() {
+        return fs::exists(record) &&
+               RecordedWorkingFolder().find("vq_ext_temp_") != std::string::npos &&
+               RecordedWorkingFolder().find("vq_cache") == std::string::npos;
     }
     bool IsCacheComplete() const {
         CSFEFileExtractor driver(packagePath);
         Prepare(driver);
         return driver.IsCacheComplete();
     }
-    fs::path Container() const { return fs::path(scratch.Path()) / "vq_cache"; }
+    fs::path Container() const { return base / "vq_cache"; }
+    // A base folder one level down, with the recorder there too: Run climbs two folders out of
+    // the cache folder and out of an extraction folder alike, one level less deep, so a run
+    // without the cache finds the recorder as well.
+    void UseBaseOneLevelDown() {
+        base = fs::path(scratch.Path()) / "base";
+        fs::create_directory(base);
+        fs::copy_file(testsupport::BinPath(testsupport::kRecorderProgram),
+                      base / testsupport::kRecorderProgram);
+    }
     std::vector<std::string> Folders() const {
         std::vector<std::string> names;
         for (const auto& item : fs::directory_iterator(Container()))
             if (item.is_directory()) names.push_back(item.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // The folder the last run's program ran from, as a host path.
+    fs::path RanFromFolder() {
+        for (const std::string& name : Folders())
+            if (RecordedWorkingFolder() == (Container() / name).string()) return Container() / name;
+        ADD_FAILURE() << "the program ran from " << RecordedWorkingFolder();
+        return Container() / "missing";
     }
     fs::path OnlyFolder() const {
         const std::vector<std::string> names = Folders();
@@ -185,6 +216,9 @@ protected:
     std::string packagePath = scratch / "package.exe";
     std::string record = scratch / "record.txt";
     std::vector<std::string> arguments{"package.exe", record, "5"};
+    CacheWaitLimits waitLimits;
+    bool elevated = false;  // what the elevation seam reports to the runs
+    fs::path base = scratch.Path();
     RecordingLauncherApp app{arguments};
 };
 
@@ -280,7 +314,7 @@ TEST_F(CacheRunTest, ANewContentGetsItsOwnFolderAndTheOldGoesOnceUnused) {
     const std::vector<std::string> left = Folders();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_NE(left[0], old);
-    EXPECT_EQ(left[0].substr(0, 9), old.substr(0, 9));  // the same package's tag
+    EXPECT_EQ(left[0].substr(0, 17), old.substr(0, 17));  // the same package's tag
 }
 
 TEST_F(CacheRunTest, ForeignPackagesAndOldVersionsInUseAreNeverTouched) {
@@ -293,6 +327,90 @@ TEST_F(CacheRunTest, ForeignPackagesAndOldVersionsInUseAreNeverTouched) {
     ASSERT_EQ(Run("infozip-plain.zip", "pid-b"), 5);  // another package: its own tag
     EXPECT_EQ(Folders().size(), 2u);
     user.Release();
+}
+
+// Two names that differ only in case beyond ASCII: Windows keeps one file, the later entry's
+// bytes under the first entry's name, and every start finds that complete, as a start without
+// the cache would run it. (Natively they are two files, each checked by its own name.)
+TEST_F(CacheRunTest, NamesThatDifferOnlyInCaseStartOnEveryStart) {
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        fs::remove(record);
+        ASSERT_EQ(Run("case-twins.zip"), 5);
+        EXPECT_TRUE(fs::exists(record));
+        EXPECT_EQ(Folders().size(), 1u);
+    }
+    const fs::path folder = OnlyFolder();
+    EXPECT_EQ(testsupport::ReadWholeFile((folder / fs::u8path(u8"\u00e4.txt")).u8string()),
+              "lower case, the later entry: it wins\n");
+    EXPECT_TRUE(IsCacheComplete());
+}
+
+// A forger's package has the genuine one's id, names, sizes, times and CRCs but other bytes. With
+// digests of its own bytes it fills a folder of its own; claiming the genuine one's digests, its
+// fill fails the check and leaves nothing: either way the genuine package runs its own bytes.
+TEST_F(CacheRunTest, AForgedPackageNeverFillsTheFolderTheGenuineOneRunsFrom) {
+    const std::string genuine = testsupport::ReadWholeFile(
+        testsupport::Join(testsupport::FixturePath("sfxpack"), "genuine-setup.exe"));
+    for (const char* forged : {"forged-honest.zip", "forged-claiming.zip"}) {
+        SCOPED_TRACE(forged);
+        fs::remove_all(Container());
+        fs::remove(record);
+        const int forgedCode = Run(forged);
+        EXPECT_EQ(forgedCode, std::string(forged) == "forged-honest.zip" ? 5 : 1392);
+        fs::remove(record);
+        ASSERT_EQ(Run("genuine.zip"), 5);
+        const fs::path folder = RanFromFolder();
+        EXPECT_EQ(testsupport::ReadWholeFile((folder / "setup.exe").string()), genuine);
+        // And again, from the complete folder.
+        ASSERT_EQ(Run("genuine.zip"), 5);
+        EXPECT_EQ(testsupport::ReadWholeFile((folder / "setup.exe").string()), genuine);
+    }
+}
+
+// A file changed by a process of the user, its size and time kept: an unelevated start runs it as
+// it finds it (the user's own processes could as well change it while it runs), an elevated start
+// checks every file's bytes first and restores it; both start the program from the cache.
+TEST_F(CacheRunTest, AnElevatedStartRunsOnlyBytesItHasJustChecked) {
+    ASSERT_EQ(Run("infozip-plain.zip"), 5);
+    const fs::path setup = OnlyFolder() / "setup.exe";
+    const std::string genuine = testsupport::ReadWholeFile(setup.string());
+    const auto time = fs::last_write_time(setup);
+    const std::string changed(genuine.size(), 'M');
+    for (const bool elevatedStart : {false, true}) {
+        SCOPED_TRACE(elevatedStart ? "elevated" : "unelevated");
+        testsupport::WriteWholeFile(setup.string(), changed);
+        fs::last_write_time(setup, time);
+        elevated = elevatedStart;
+        EXPECT_EQ(IsCacheComplete(), !elevatedStart);
+        fs::remove(record);
+        ASSERT_EQ(Run("infozip-plain.zip"), 5);
+        EXPECT_EQ(RecordedWorkingFolder(), OnlyFolder().string());
+        EXPECT_EQ(testsupport::ReadWholeFile(setup.string()), elevatedStart ? genuine : changed);
+    }
+}
+
+// A cache package without digests (an earlier sfxpack's) runs as a package without the cache.
+TEST_F(CacheRunTest, APackageWithoutDigestsRunsWithoutTheCache) {
+    UseBaseOneLevelDown();
+    EXPECT_EQ(Run("raw/infozip-plain.zip"), 5);
+    EXPECT_TRUE(RanWithoutTheCache());
+    EXPECT_FALSE(fs::exists(Container()));
+    EXPECT_FALSE(IsCacheComplete());
+}
+
+// Packages without an id share one tag, so none can tell its own older folders from another's:
+// none sweeps, and each keeps its folder while the other runs.
+TEST_F(CacheRunTest, PackagesWithoutAnIdNeverSweepEachOther) {
+    ASSERT_EQ(Run("infozip-plain.zip", ""), 5);
+    const std::string first = OnlyFolder().filename().string();
+    ASSERT_EQ(Run("hostile/absolute.zip", ""), 5);
+    ASSERT_EQ(Folders().size(), 2u);
+    const auto filled = fs::last_write_time(Container() / first);
+    ASSERT_EQ(Run("infozip-plain.zip", ""), 5);
+    EXPECT_EQ(Folders().size(), 2u);
+    // The first package's folder was used again, not extracted anew.
+    EXPECT_EQ(fs::last_write_time(Container() / first), filled);
 }
 
 // Names are guarded as in every extraction, and a damaged entry ends the run: 1392, no program,
@@ -319,6 +437,94 @@ TEST_F(CacheRunTest, RefusedNamesAndDamagedEntriesEndTheFillWithNothingInPlace) 
         std::sort(beside.begin(), beside.end());
         EXPECT_EQ(beside, (std::vector<std::string>{"package.exe", testsupport::kRecorderProgram,
                                                     "vq_cache"}));
+    }
+}
+
+// A lock that cannot be had is waited for only while a live holder keeps it, and only for a
+// while; whatever else keeps it (a folder in its place) runs the package without the cache.
+TEST_F(CacheRunTest, ALockThatCannotBeHadRunsThePackageWithoutTheCache) {
+    UseBaseOneLevelDown();
+    ASSERT_EQ(Run("infozip-plain.zip"), 5);
+    const std::string name = OnlyFolder().filename().string();
+    const std::string useLock = CorePath((Container() / (name + ".use")).string());
+    const std::string fillLock = CorePath((Container() / (name + ".fill")).string());
+    waitLimits = {3, 3};
+    {
+        SCOPED_TRACE("a sweep that never lets go of the use lock");
+        platform::CSharedLock sweep;
+        ASSERT_EQ(sweep.TryHold(useLock, platform::CSharedLock::Mode::alone), 0u);
+        fs::remove(record);
+        EXPECT_EQ(Run("infozip-plain.zip"), 5);
+        EXPECT_TRUE(RanWithoutTheCache());
+    }
+    {
+        SCOPED_TRACE("a filler that never ends");
+        fs::remove_all(Container() / name);
+        platform::CSharedLock filler;
+        ASSERT_EQ(filler.TryHold(fillLock, platform::CSharedLock::Mode::alone), 0u);
+        fs::remove(record);
+        EXPECT_EQ(Run("infozip-plain.zip"), 5);
+        EXPECT_TRUE(RanWithoutTheCache());
+        EXPECT_FALSE(fs::exists(Container() / name));
+    }
+    {
+        SCOPED_TRACE("a folder in the use lock's place");
+        waitLimits = {};  // no wait may be needed for it to give up
+        fs::remove(Container() / (name + ".use"));
+        fs::create_directory(Container() / (name + ".use"));
+        fs::remove(record);
+        EXPECT_EQ(Run("infozip-plain.zip"), 5);
+        EXPECT_TRUE(RanWithoutTheCache());
+    }
+    // Nothing of the runs without the cache is left behind.
+    for (const auto& item : fs::directory_iterator(base))
+        EXPECT_EQ(item.path().filename().string().find("vq_ext_temp_"), std::string::npos);
+}
+
+// Names planted where every container would go (files, so that no access list is needed to
+// tell): the package runs without the cache instead of failing.
+TEST_F(CacheRunTest, PlantedContainersRunThePackageWithoutTheCache) {
+    UseBaseOneLevelDown();
+    testsupport::WriteWholeFile((base / "vq_cache").string(), "planted");
+    for (int number = 1; number <= 9; ++number)
+        testsupport::WriteWholeFile((base / ("vq_cache~" + std::to_string(number))).string(),
+                                    "planted");
+    EXPECT_EQ(Run("infozip-plain.zip"), 5);
+    EXPECT_TRUE(RanWithoutTheCache());
+}
+
+// A move of the filled folder that fails for a moment (a scanner holding a file just written) is
+// tried again; one that never succeeds gives up and leaves nothing in place.
+TEST(ExtractionCache, PlacingTheFilledFolderIsTriedAgainThenGivenUp) {
+    testsupport::ScratchFolder scratch;
+    const std::string base = CorePath(scratch.Path());
+    for (const int failures : {2, 1000}) {
+        SCOPED_TRACE(failures);
+        std::uint32_t error = 0;
+        const std::string container = OpenCacheContainer(base, error);
+        ASSERT_FALSE(container.empty()) << error;
+        CExtractionCache cache(container, {"0123abcd", std::string(32, 'a')}, [] { return true; });
+        int moves = 0;
+        cache.SetFolderMove([&moves, failures](const std::string& from, const std::string& to) {
+            return ++moves > failures && platform::MoveFolderNoReplace(from, to);
+        });
+        ASSERT_EQ(cache.Open(), 0u);
+        ASSERT_EQ(cache.BeginFill(), 0u);
+        CFile(cache.FillFolder() + "\\a.txt", CFile::modeCreate | CFile::modeReadWrite)
+            .Write("a", 1);
+        const std::uint32_t placed = cache.PlaceFilledFolder();
+        cache.EndFill();
+        if (failures == 2) {
+            EXPECT_EQ(placed, 0u);
+            EXPECT_EQ(moves, 3);
+            EXPECT_TRUE(cache.IsFilled());
+        } else {
+            EXPECT_NE(placed, 0u);
+            EXPECT_GT(moves, 1);
+            EXPECT_FALSE(cache.IsFilled());
+        }
+        cache.Close();
+        fs::remove_all(fs::path(scratch.Path()) / "vq_cache");
     }
 }
 

@@ -49,8 +49,9 @@ TEST(LauncherFeatures, ReadsOnlyWhatItDeclares) {
     LauncherIdentity namesOnly =
         FindLauncherIdentity(SFX_LAUNCHER_IDENTITY_TAG "0.9.0 features=utf8-names;");
     LauncherIdentity undeclared = FindLauncherIdentity("MZ");
-    for (LauncherFeature feature : {LauncherFeature::Utf8Names, LauncherFeature::Utf8Text,
-                                    LauncherFeature::WaitAll, LauncherFeature::Cache}) {
+    for (LauncherFeature feature :
+         {LauncherFeature::Utf8Names, LauncherFeature::Utf8Text, LauncherFeature::WaitAll,
+          LauncherFeature::Cache, LauncherFeature::CacheSha256}) {
         EXPECT_TRUE(current.Reads(feature)) << FeatureToken(feature);
         EXPECT_EQ(namesOnly.Reads(feature), feature == LauncherFeature::Utf8Names)
             << FeatureToken(feature);

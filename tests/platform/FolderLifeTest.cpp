@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -100,6 +101,41 @@ TEST(LockFile, NoOneFindsALockUnheldWhileItIsMade) {
     EXPECT_EQ(failedMakes, 0);
 }
 
+#ifdef _WIN32
+namespace {
+
+bool AppearsSoon(const std::string& path) {
+    for (int attempt = 0; attempt < 1200 && !testsupport::Exists(path); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return testsupport::Exists(path);
+}
+
+}  // namespace
+
+// The lock handed to a program says that the program lives: a child it starts with every
+// inheritable handle (as a setup starts its installer) does not keep it once the program ended,
+// so its name is free again while the child runs on.
+TEST(LockFile, TheChildrenOfTheProgramHandedALockDoNotKeepIt) {
+    testsupport::ScratchFolder scratch;
+    const std::string path = scratch / "run.lck";
+    platform::CLockFile lock;
+    ASSERT_EQ(lock.Create(path), 0u);
+    platform::CProcess process;
+    process.ShareLock(lock);
+    const std::string release = scratch / "release", done = scratch / "done";
+    const std::string command = "\"" + testsupport::BinPath("handoff.exe") +
+                                "\" --inherit-handles --started=" + (scratch / "started") +
+                                " --release=" + release + " --done=" + done;
+    ASSERT_EQ(process.Start(command, scratch.Path(), platform::kShowHide), 0u);
+    process.WaitDispatchingMessages();  // the program hands off and ends at once
+    ASSERT_TRUE(AppearsSoon(scratch / "started"));
+    lock.Release();
+    EXPECT_TRUE(platform::RemoveAbandonedLock(path));
+    testsupport::WriteWholeFile(release, "");
+    EXPECT_TRUE(AppearsSoon(done));
+}
+#endif
+
 #ifndef _WIN32
 namespace {
 
@@ -166,6 +202,53 @@ TEST(UnusedTree, RemovesAFolderNobodyUsesWhole) {
     EXPECT_TRUE(platform::RemoveUnusedTree(testsupport::CorePath(root)));
     EXPECT_FALSE(fs::exists(root));
     EXPECT_FALSE(platform::RemoveUnusedTree(testsupport::CorePath(root)));
+}
+
+// Between listing a folder and opening what it listed, a folder of the tree is swapped for a link
+// to a victim's folder (as another user of a shared base folder could, timed by an opportunistic
+// lock), or for another folder: the link is removed as a link, the other folder is never taken
+// for the listed one, and the victim's files are never touched.
+TEST(UnusedTree, AFolderSwappedAfterTheListingNeverLeadsOutside) {
+    const struct {
+        const char* swappedAfter;  // the folder whose listing the swap follows
+        bool link;                 // a link to the victim, else a fresh folder
+    } cases[] = {{"tree", true}, {"tree", false}, {"sub", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.swappedAfter) + (c.link ? ", a link" : ", a folder"));
+        testsupport::ScratchFolder scratch;
+        const fs::path root = fs::path(scratch.Path()) / "tree";
+        const fs::path victim = fs::path(scratch.Path()) / "victim";
+        fs::create_directories(root / "sub");
+        fs::create_directories(victim);
+        testsupport::WriteWholeFile((root / "sub" / "a.txt").string(), "a");
+        testsupport::WriteWholeFile((victim / "a.txt").string(), "victim's");
+        bool swapped = false;
+        std::string swapFailure;
+        const bool removed = platform::RemoveUnusedTree(
+            testsupport::CorePath(root.string()), [&](const std::string& listed) {
+                const std::string name = listed.substr(listed.find_last_of('\\') + 1);
+                if (swapped || name != c.swappedAfter) return;
+                std::error_code error;
+                fs::rename(root / "sub", root / "moved", error);
+                if (!error && c.link) fs::create_directory_symlink(victim, root / "sub", error);
+                if (!error && !c.link) fs::create_directory(root / "sub", error);
+                if (error) swapFailure = error.message();
+                swapped = !error;
+            });
+        EXPECT_EQ(testsupport::ReadWholeFile((victim / "a.txt").string()), "victim's");
+        if (!swapped) {
+            // Windows holds a listed folder exclusively, so nothing below it can be swapped, and
+            // Wine's runtime makes no links: only those swaps may fail.
+#ifdef _WIN32
+            EXPECT_TRUE(c.link || std::string(c.swappedAfter) == "sub") << swapFailure;
+#else
+            ADD_FAILURE() << swapFailure;
+#endif
+            continue;
+        }
+        EXPECT_FALSE(removed);  // what was moved aside stays
+        EXPECT_TRUE(fs::exists(root / "moved"));
+    }
 }
 
 #ifdef _WIN32

@@ -105,6 +105,45 @@ expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/c
 "$sfxpack" inspect "$work/cache.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache']=='user' and '<Cache>user</Cache>' in d['config'], d" || fail "--cache"
 "$sfxpack" inspect "$work/cache.exe" | grep -q "Cache   user" || fail "inspect text shows the cache"
 "$sfxpack" inspect "$work/pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['cache'] is None and 'Cache' not in d['config'], d" || fail "no Cache without --cache"
+# --cache records every file's SHA-256 in its central directory entry (extra field 0x3653), which
+# hashlib agrees with; a package without --cache carries no extra field at all
+python3 - "$work/cache.exe" "$work/pid.exe" <<'PY' || fail "entry digests of a cache package"
+import hashlib, struct, sys, zipfile
+def fields(extra):
+    found, at = {}, 0
+    while at + 4 <= len(extra):
+        ident, length = struct.unpack('<HH', extra[at:at + 4])
+        found[ident] = extra[at + 4:at + 4 + length]
+        at += 4 + length
+    return found
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for info in z.infolist():
+        digest = fields(info.extra).get(0x3653)
+        if info.is_dir():
+            assert digest is None, info.filename
+        else:
+            assert digest == hashlib.sha256(z.read(info)).digest(), info.filename
+with zipfile.ZipFile(sys.argv[2]) as z:
+    assert all(info.extra == b'' for info in z.infolist())
+PY
+# --cache without --pid gives each package an id of its own (its cache folders are told apart by
+# it); a given pid is kept
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/cache2.exe" --run bin/setup.exe --cache "$src"
+python3 - "$sfxpack" "$work/cache.exe" "$work/cache2.exe" <<'PY' || fail "--cache gives an id of its own"
+import json, re, subprocess, sys
+ids = [json.loads(subprocess.run([sys.argv[1], 'inspect', p, '--json'], capture_output=True,
+                                 check=True).stdout)['pid'] for p in sys.argv[2:]]
+assert all(re.fullmatch(r'[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}', i or '') for i in ids), ids
+assert ids[0] != ids[1], ids
+PY
+expect_rc 0 "$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/cache-pid.exe" --pid 'my id' --cache "$src"
+"$sfxpack" inspect "$work/cache-pid.exe" --json | python3 -c "import json,sys; d=json.load(sys.stdin); assert d['pid']=='my id', d" || fail "--cache keeps --pid"
+"$sfxpack" --help | grep -q "implies --new-pid when no --pid is given: the id keeps this" || fail "--help tells what --cache does to the id"
+# names that differ only in case are packed, with a warning that Windows takes them for one
+twins=$work/twins && mkdir -p "$twins" && printf 'first\n' > "$twins/Ä.txt" && printf 'later\n' > "$twins/ä.txt"
+"$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/twins.exe" "$twins" > "$work/out" 2> "$work/err" || fail "case twins are packed"
+grep -qF 'warning: "Ä.txt" and "ä.txt" name one file on Windows' "$work/err" || fail "case twins warned of: $(cat "$work/err")"
+"$sfxpack" create --stub "$fixtures/stub-current.exe" --out "$work/plain-again.exe" "$src" > "$work/out" 2> "$work/err" && [ ! -s "$work/err" ] || fail "no warning without twins: $(cat "$work/err")"
 "$sfxpack" inspect "$work/waitall.exe" | grep -q "Wait    all" || fail "inspect text shows Wait"
 
 # --- names and texts beyond ASCII: UTF-8 with bit 11, and a block that declares UTF-8
@@ -180,6 +219,7 @@ done <<EOF2
 1|cannot read a UTF-8 Title or Run|--stub "$fixtures/stub-names-only.exe" --run 'Программа/uruchom ąę.exe' "$usrc"
 1|cannot read Wait.*sfx-launcher 0.9.0 (reads utf8-names)|--stub "$fixtures/stub-names-only.exe" --wait-all "$usrc"
 1|cannot read the extract-once cache (--cache)|--stub "$fixtures/stub-names-only.exe" --cache "$usrc"
+1|cannot read the cache's entry digests (--cache).*sfx-launcher 1.0.0|--stub "$fixtures/stub-cache-only.exe" --cache "$usrc"
 2|one too many|--stub "$fixtures/stub-small.exe" "$src" "$src"
 2|does not know the option|--stub "$fixtures/stub-small.exe" --bogus "$src"
 1|--console needs a console launcher image|--stub "$fixtures/stub-small.exe" --console "$src"
@@ -198,7 +238,7 @@ for found in "$work/unpacked/launcher.exe|$work/unpacked/sfxpack" "$work/prefix/
   cmp -s -n "$(stat -c %s "$image")" "$image" "$work/found.exe" || fail "$tool did not pack $image"
   expect_rc 0 "$tool" --version
   grep -qE '^sfxpack [0-9]+\.[0-9]+\.[0-9]+ \(commit ([0-9a-f]{40}|unknown)\)$' "$work/out" || fail "--version: $(cat "$work/out")"
-  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all, cache)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
+  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all, cache, cache-sha256)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
 done
 expect_rc 1 "$work/bare/sfxpack" create --out "$work/bare.exe" "$src"
 grep -qF "no launcher image launcher.exe beside sfxpack (searched $work/bare/, $work/share/sfx-launcher/" "$work/out" || fail "no image: $(cat "$work/out")"

@@ -49,7 +49,9 @@ const char kUsage[] =
     "                     (launcher-console.exe); the program shares the caller's console\n"
     "                     and standard handles\n"
     "        --cache      extract once into a per-user cache and start from there on later\n"
-    "                     starts (checked at every start, kept after the program ends)\n"
+    "                     starts (checked at every start, kept after the program ends);\n"
+    "                     implies --new-pid when no --pid is given: the id keeps this\n"
+    "                     package's cache folders apart from every other package's\n"
     "        --level N    0 to 9, as in zip and 7-Zip: 0 stores every file, 1 is the fastest\n"
     "                     deflate, 6 the default, 9 the smallest (zopfli: about 50 times\n"
     "                     the default's time; progress is shown on a terminal). 1-5 are\n"
@@ -194,6 +196,8 @@ int Dispatch(Arguments& arguments) {
         }
         std::printf("created %s: %zu entries%s%s\n", options.outPath.c_str(), result.entryCount,
                     result.pid.empty() ? "" : ", pid ", result.pid.c_str());
+        for (const std::string& warning : result.warnings)
+            std::fprintf(stderr, "sfxpack: warning: %s\n", warning.c_str());
         return kExitSuccess;
     }
     if (command == "inspect") {

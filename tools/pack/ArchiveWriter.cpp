@@ -345,20 +345,28 @@ void ArchiveWriter::WriteLocalHeader(const CentralRecord& record) {
     output.Write(header.data(), static_cast<std::uint32_t>(header.size()));
 }
 
+void ArchiveWriter::SetCentralExtraFields(std::vector<std::string> fields) {
+    centralExtraFields = std::move(fields);
+}
+
 void ArchiveWriter::Finish() {
     const std::uint64_t directoryStart = output.GetPosition();
     std::string directory;
-    for (const CentralRecord& record : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CentralRecord& record = records[i];
+        const std::string noExtra;
+        const std::string& extra = i < centralExtraFields.size() ? centralExtraFields[i] : noExtra;
         Append32(directory, zipformat::centralheader::kSignature);
         Append16(directory, kVersionMadeBy);
         AppendSharedHeaderFields(directory, record);
-        Append16(directory, 0);  // extra field length
+        Append16(directory, static_cast<std::uint16_t>(extra.size()));
         Append16(directory, 0);  // comment length
         Append16(directory, 0);  // disk number start
         Append16(directory, 0);  // internal attributes
         Append32(directory, record.attributes);
         Append32(directory, record.localHeaderOffset);
         directory += record.name;
+        directory += extra;
     }
     const std::uint32_t directoryOffset = ArchiveOffset(directoryStart);
     const std::uint64_t endRecordStart = directoryStart + directory.size();

@@ -26,6 +26,9 @@ public:
     void Add(const SourceEntry& entry);
     // A file whose data was made ready elsewhere (PrepareEntry).
     void AddPrepared(const SourceEntry& entry, const PreparedEntry& prepared);
+    // Extra fields for the central directory, one per entry in the order added (empty: none);
+    // the local headers carry none.
+    void SetCentralExtraFields(std::vector<std::string> fields);
     // Writes the central directory and the end record; the archive is complete afterwards.
     void Finish();
 
@@ -73,6 +76,7 @@ private:
     int level;
     std::uint64_t archiveStart;
     std::vector<CentralRecord> records;
+    std::vector<std::string> centralExtraFields;
     std::vector<unsigned char> inBuffer, outBuffer;
 };
 

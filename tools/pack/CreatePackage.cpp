@@ -16,8 +16,10 @@
 #include "tools/common/ToolException.h"
 #include "tools/pack/ArchiveWriter.h"
 #include "tools/pack/ConfigBlock.h"
+#include "tools/pack/EntryDigests.h"
 #include "tools/pack/EntryPool.h"
 #include "tools/pack/LauncherImages.h"
+#include "tools/pack/NameCollisions.h"
 #include "tools/pack/PackageId.h"
 #include "tools/pack/Password.h"
 #include "tools/pack/SourceTree.h"
@@ -126,7 +128,10 @@ CreateResult CreatePackage(const CreateOptions& options) {
     settings.run = CheckRun(options.run, entries);
     if (options.prog) settings.prog = *options.prog;
     settings.pid = options.pid;
-    if (options.newPid || (options.encrypt && !settings.pid)) settings.pid = NewPackageId();
+    // A cache package needs an id of its own: its cache folders are told apart from other
+    // packages' by it, and packages without one would sweep each other's folders.
+    if (options.newPid || ((options.encrypt || options.cacheForUser) && !settings.pid))
+        settings.pid = NewPackageId();
     settings.usePw = options.encrypt ? 1 : 0;
     settings.waitForAll = options.waitForAll;
     settings.cacheForUser = options.cacheForUser;
@@ -161,6 +166,9 @@ CreateResult CreatePackage(const CreateOptions& options) {
             progress.bytesDone += entries[i].sizeBytes;
             if (options.progress) options.progress(progress);
         }
+        // Read again on purpose: the digests cost a second read of a cache package's files, and
+        // only a cache package pays it, so every other package keeps its bytes.
+        if (options.cacheForUser) archive.SetCentralExtraFields(EntryDigestFields(entries));
         archive.Finish();
         output.Flush();
         output.Close();
@@ -173,6 +181,7 @@ CreateResult CreatePackage(const CreateOptions& options) {
     CreateResult result;
     result.pid = settings.pid.value_or(std::string());
     result.entryCount = entries.size();
+    result.warnings = NameCollisionWarnings(entries);
     return result;
 }
 

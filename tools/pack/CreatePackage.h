@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/pack/PackingLevel.h"
 #include "tools/pack/ResourceChanges.h"
@@ -42,6 +43,7 @@ struct CreateOptions {
 struct CreateResult {
     std::string pid;  // empty when the package has none
     std::size_t entryCount = 0;
+    std::vector<std::string> warnings;  // made anyway, but worth the vendor's look
 };
 
 // Writes the package atomically: a temporary file beside the output, renamed over it at the end,

@@ -27,7 +27,11 @@ std::vector<LauncherFeature> FeaturesNeeded(const PackageSettings& settings,
     if (!IsAscii(settings.title) || !IsAscii(settings.run))
         needed.push_back(LauncherFeature::Utf8Text);
     if (settings.waitForAll) needed.push_back(LauncherFeature::WaitAll);
-    if (settings.cacheForUser) needed.push_back(LauncherFeature::Cache);
+    // A launcher that reads the cache but not the digests would trust a forged package's files.
+    if (settings.cacheForUser) {
+        needed.push_back(LauncherFeature::Cache);
+        needed.push_back(LauncherFeature::CacheSha256);
+    }
     return needed;
 }
 

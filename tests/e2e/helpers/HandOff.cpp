@@ -1,7 +1,8 @@
 // End-to-end helper packed as the launcher's program: hands off to a copy of itself and exits at
 // once, as a setup that starts the real installer does. The copy holds a file in its working
 // folder (the extraction folder) open until the test releases it, then says it has finished.
-// Usage: handoff --started=PATH --release=PATH --done=PATH [--exit=N]; the copy gets --child.
+// Usage: handoff --started=PATH --release=PATH --done=PATH [--exit=N] [--inherit-handles]; the
+// copy gets --child, and with --inherit-handles every inheritable handle of ours.
 #include <windows.h>
 
 #include <chrono>
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    const BOOL inherit = HasFlag(argc, argv, "--inherit-handles") ? TRUE : FALSE;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr,
                         &startup, &info))
         return 101;
     CloseHandle(info.hThread);
