@@ -62,6 +62,8 @@ const char* FeatureToken(LauncherFeature feature) {
             return "wait-all";
         case LauncherFeature::Cache:
             return "cache";
+        case LauncherFeature::Compact:
+            return "compact";
     }
     return "";
 }
@@ -76,6 +78,8 @@ const char* FeatureDescription(LauncherFeature feature) {
             return "Wait for all processes (--wait-all)";
         case LauncherFeature::Cache:
             return "the extract-once cache (--cache)";
+        case LauncherFeature::Compact:
+            return "compact entries (--compact: Zstandard in solid groups)";
     }
     return "";
 }

@@ -49,6 +49,9 @@ const char kUsage[] =
     "                     and standard handles\n"
     "        --cache      extract once into a per-user cache and start from there on later\n"
     "                     starts (checked at every start, kept after the program ends)\n"
+    // Compact packages (issue 35, section 2).
+    "        --compact    entries compressed for size (Zstandard, in solid groups): a smaller\n"
+    "                     package, extracted a little slower than the default's Deflate\n"
     "      Sign the package after packing; change nothing after signing.\n"
     "  sfxpack inspect PACKAGE.exe [--json]\n"
     "      Shows the data segment, the configuration as the launcher reads it, every entry, and\n"
@@ -68,6 +71,11 @@ CreateOptions ParseCreate(Arguments& arguments) {
     bool haveOut = false, haveSource = false;
     while (!arguments.Done()) {
         std::string argument = arguments.Take();
+        // Compact packages (issue 35, section 2).
+        if (argument == "--compact") {
+            options.compact = true;
+            continue;
+        }
         if (argument == "--stub") {
             options.stubPath = arguments.TakeValue(argument);
             if (options.stubPath.empty()) throw CUsageException("--stub needs a file name");

@@ -8,6 +8,7 @@
 
 #include "platform/File.h"
 #include "tools/pack/PreparedEntry.h"
+#include "tools/pack/SolidGroupEncoder.h"
 #include "tools/pack/SourceTree.h"
 
 namespace sfxpack {
@@ -24,6 +25,10 @@ public:
     void Add(const SourceEntry& entry);
     // A file whose data was made ready elsewhere (PrepareEntry).
     void AddPrepared(const SourceEntry& entry, const PreparedEntry& prepared);
+    // A file of a compact package: its piece of its group's frame (method 93), encrypted here
+    // when the archive is, with the solid-group extra field in both headers.
+    void AddCompact(const SourceEntry& entry, const CompactEntry& piece, std::uint32_t group,
+                    std::uint32_t position);
     // Writes the central directory and the end record; the archive is complete afterwards.
     void Finish();
 
@@ -39,6 +44,7 @@ private:
         std::uint32_t uncompressedBytes = 0;
         std::uint32_t attributes = 0;
         std::uint32_t localHeaderOffset = 0;
+        std::string extra;  // the same in both headers; empty but in compact packages
     };
 
     void CheckEntryCount() const;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/File.h"
@@ -15,6 +16,8 @@
 #include "tools/common/PackageLayout.h"
 #include "tools/common/ToolException.h"
 #include "tools/pack/ArchiveWriter.h"
+#include "tools/pack/CompactLayout.h"
+#include "tools/pack/CompactWriter.h"
 #include "tools/pack/ConfigBlock.h"
 #include "tools/pack/EntryPool.h"
 #include "tools/pack/LauncherImages.h"
@@ -118,6 +121,11 @@ CreateResult CreatePackage(const CreateOptions& options) {
     CheckMarkerPlacement(image);
 
     std::vector<SourceEntry> entries = ListSourceTree(options.sourceFolder);
+    std::optional<CompactLayout> compactLayout;
+    if (options.compact) {
+        compactLayout = LayOutCompact(std::move(entries));
+        entries = compactLayout->entries;
+    }
 
     PackageSettings settings;
     settings.title = options.title;
@@ -128,7 +136,7 @@ CreateResult CreatePackage(const CreateOptions& options) {
     settings.usePw = options.encrypt ? 1 : 0;
     settings.waitForAll = options.waitForAll;
     settings.cacheForUser = options.cacheForUser;
-    CheckStubReads(stubPath, stubImage, FeaturesNeeded(settings, entries));
+    CheckStubReads(stubPath, stubImage, FeaturesNeeded(settings, entries, options.compact));
     std::string block = BuildConfigBlock(settings);
     std::string password = options.encrypt ? DerivePassword(*settings.pid) : std::string();
 
@@ -144,14 +152,18 @@ CreateResult CreatePackage(const CreateOptions& options) {
         output.Write(image.data(), static_cast<std::uint32_t>(image.size()));
         output.Write(segmentHead.data(), static_cast<std::uint32_t>(segmentHead.size()));
         ArchiveWriter archive(output, password);
-        EntryPool pool(entries, password, options.workerCount);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (IsPooled(entries[i]))
-                pool.Take(i, [&](const PreparedEntry& prepared) {
-                    archive.AddPrepared(entries[i], prepared);
-                });
-            else
-                archive.Add(entries[i]);
+        if (compactLayout) {
+            WriteCompactEntries(archive, *compactLayout, options.workerCount);
+        } else {
+            EntryPool pool(entries, password, options.workerCount);
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (IsPooled(entries[i]))
+                    pool.Take(i, [&](const PreparedEntry& prepared) {
+                        archive.AddPrepared(entries[i], prepared);
+                    });
+                else
+                    archive.Add(entries[i]);
+            }
         }
         archive.Finish();
         output.Flush();

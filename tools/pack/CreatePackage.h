@@ -23,6 +23,7 @@ struct CreateOptions {
     bool cacheForUser = false;
     ResourceChanges resources;  // icon, version information, execution level
     unsigned workerCount = 0;   // threads that compress; 0: one per processor
+    bool compact = false;       // Zstandard in solid groups (tools/pack/CompactLayout.h)
 };
 
 struct CreateResult {
