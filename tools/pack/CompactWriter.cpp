@@ -21,8 +21,8 @@ public:
     GroupPool(const CompactLayout& layout, unsigned workerCount)
         : layout(layout), results(layout.groups.size()) {
         unsigned threads = workerCount != 0 ? workerCount : std::thread::hardware_concurrency();
-        threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(
-                                                               layout.groups.size())));
+        threads =
+            std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(layout.groups.size())));
         for (unsigned t = 0; t < threads && !layout.groups.empty(); ++t)
             workers.emplace_back([this] { Work(); });
     }

@@ -9,7 +9,6 @@ namespace sfxpack {
 
 // workerCount 0: one thread per processor. The bytes do not depend on the threads' timing: each
 // group is compressed alone and the groups are written in their order.
-void WriteCompactEntries(ArchiveWriter& archive, const CompactLayout& layout,
-                         unsigned workerCount);
+void WriteCompactEntries(ArchiveWriter& archive, const CompactLayout& layout, unsigned workerCount);
 
 }  // namespace sfxpack

@@ -31,6 +31,10 @@ void CZipArchive::PrepareSolidEntry(std::uint16_t index) {
         if (!solid.Restart()) ThrowArchiveError(CZipException::zlibMemory);
         return;
     }
+    // The chain counts up within one group, whatever order the entries are read in.
+    const zipsolid::SolidPosition before = SolidPlaceOf(static_cast<std::uint16_t>(index - 1));
+    if (before.group != where.group || before.position + 1 != where.position)
+        ThrowArchiveError(CZipException::badZipFile);
     if (solid.expectedEntry == index) {
         solid.expectedEntry.reset();
         return;
@@ -88,8 +92,9 @@ std::uint32_t CZipArchive::ReadSolidData(unsigned char* buffer, std::uint32_t n)
         }
         unsigned char probe = 0;
         const CZipSolidDecoder::Step step =
-            tail ? solid.Decode(stream.next_in, stream.avail_in, &probe, 1)
-                 : solid.Decode(stream.next_in, stream.avail_in, buffer + produced, room - produced);
+            tail
+                ? solid.Decode(stream.next_in, stream.avail_in, &probe, 1)
+                : solid.Decode(stream.next_in, stream.avail_in, buffer + produced, room - produced);
         // Bytes past the entry's size belong to no entry.
         if (step.failed || (tail && step.producedBytes > 0))
             ThrowArchiveError(CZipException::badZipFile);
