@@ -25,6 +25,11 @@ if(WIN32)
     target_compile_definitions(${part} PRIVATE ZSTD_DISABLE_ASM)
     target_compile_options(${part} PRIVATE -w)
   endforeach()
+  # The decoder rides in every launcher image: one x86-64 code path instead of a second one for
+  # BMI2 processors, the single-symbol Huffman decoder and the short sequence loop keep it at
+  # about 60 KB instead of 125 KB, for under a fifth of its speed (docs/performance.md).
+  target_compile_definitions(zstd_decoder PRIVATE DYNAMIC_BMI2=0 HUF_FORCE_DECOMPRESS_X1
+                             ZSTD_FORCE_DECOMPRESS_SEQUENCES_SHORT)
   target_link_libraries(zstd_encoder PUBLIC zstd_decoder)
   set(SFX_ZSTD_DECODER zstd_decoder)
   set(SFX_ZSTD_ENCODER zstd_encoder)

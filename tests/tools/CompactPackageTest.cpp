@@ -53,8 +53,7 @@ TEST(CompactLayoutTest, StoredEntriesFirstThenFilesOfOneExtensionTogether) {
 TEST(CompactLayoutTest, GroupsCloseOnceTheyHoldTheirBytes) {
     // groupBytes 100: a group closes at its first 100 bytes; a larger file fills one alone.
     const auto layout = sfxpack::LayOutCompact(
-        {File("1.a", 60), File("2.a", 30), File("3.a", 10), File("4.a", 500), File("5.a", 1)},
-        100);
+        {File("1.a", 60), File("2.a", 30), File("3.a", 10), File("4.a", 500), File("5.a", 1)}, 100);
     ASSERT_EQ(layout.groups.size(), 3u);
     const std::size_t firsts[] = {0, 3, 4}, counts[] = {3, 1, 1};
     for (std::size_t g = 0; g < 3; ++g) {
@@ -70,7 +69,8 @@ protected:
     void SetUp() override {
         std::mt19937 random(35);
         std::string common;
-        while (common.size() < 200000) common += "shared line " + std::to_string(random() % 97) + "\n";
+        while (common.size() < 200000)
+            common += "shared line " + std::to_string(random() % 97) + "\n";
         for (int i = 0; i < 12; ++i)
             AddFile("lib/m" + std::to_string(i) + ".dll",
                     common.substr(static_cast<std::size_t>(i) * 1000) + std::to_string(i));

@@ -11,7 +11,8 @@ namespace {
 using zipsolid::FindSolidPosition;
 
 // One record: id, length, data.
-std::string Record(std::uint16_t id, const std::string& data, std::size_t declared = std::string::npos) {
+std::string Record(std::uint16_t id, const std::string& data,
+                   std::size_t declared = std::string::npos) {
     const std::size_t length = declared == std::string::npos ? data.size() : declared;
     std::string out;
     out += static_cast<char>(id & 0xFF);
@@ -46,8 +47,8 @@ TEST(ZipSolidFieldTest, FindsTheFieldOrNothing) {
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto where = FindSolidPosition(
-            reinterpret_cast<const unsigned char*>(c.extra.data()), c.extra.size());
+        const auto where = FindSolidPosition(reinterpret_cast<const unsigned char*>(c.extra.data()),
+                                             c.extra.size());
         ASSERT_EQ(where.has_value(), c.found);
         if (!c.found) continue;
         EXPECT_EQ(where->group, c.group);
