@@ -7,7 +7,9 @@ come from launcher_e2e.
 import os
 import random
 import shutil
+import struct
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import launcher_e2e as e2e  # noqa: E402
@@ -108,7 +110,8 @@ def test_launcher_extracts_the_tree_sfxpack_extract_makes():
                                       "copy.cmd", encrypt)
             target = e2e.fresh_folder("target", "tree-%s-%d" % (name, encrypt))
             copied = os.path.join(target, "copied")
-            e2e.Launch(package, "/S", "/T:" + wine_path(target), wine_path(copied)) \
+            # The program gets the launcher's arguments too: the destination goes first.
+            e2e.Launch(package, wine_path(copied), "/S", "/T:" + wine_path(target)) \
                 .expect_exit(0, name)
             assert contents(copied) == expected, (name, encrypt, "launcher")
             assert e2e.leftovers(target) == [], e2e.leftovers(target)
@@ -123,14 +126,22 @@ def test_damaged_compact_packages_end_with_1392():
     source = e2e.program_tree("compact-damaged", "hello.exe")
     write(source, "lib/data.txt", text(random.Random(2), 200000))
     folder = e2e.fresh_folder("packages", "compact-damaged")
-    good = open(compact_package(os.path.join(folder, "good.exe"), source, "sub\\hello.exe",
-                                True), "rb").read()
-    start = good.find(b"PK\x03\x04")
-    central = good.rfind(b"PK\x01\x02")
+    path = compact_package(os.path.join(folder, "good.exe"), source, "sub\\hello.exe", True)
+    good = open(path, "rb").read()
+    # Flips inside the entries' compressed data, behind their encryption headers (a flip in a
+    # header changes the keys: that reads as a wrong password, 86, as for Deflate entries).
+    pieces = []
+    with zipfile.ZipFile(path) as archive:
+        for info in archive.infolist():
+            names, extra = struct.unpack_from("<HH", good, info.header_offset + 26)
+            data = info.header_offset + 30 + names + extra + 12
+            if info.compress_size > 12:
+                pieces.append((data, info.compress_size - 12))
     rng = random.Random(3)
     for trial in range(6):
         damaged = bytearray(good)
-        at = rng.randrange(start + 100, central - 100)
+        data, size = rng.choice(pieces)
+        at = data + rng.randrange(size)
         damaged[at] ^= 0x10
         package = os.path.join(folder, "damaged-%d.exe" % trial)
         open(package, "wb").write(damaged)
