@@ -7,17 +7,21 @@ time includes Wine's start and the deletion). Writes the "measured:compact" sect
 docs/performance.md unless --no-doc."""
 import argparse
 import os
+import re
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import compare  # noqa: E402
 
 
-def archive_part(package):
-    """The package's bytes from its first local header on (what the ZIP archive takes)."""
-    data = open(package, "rb").read()
-    return len(data) - data.find(b"PK\x03\x04")
+def archive_part(sfxpack, package):
+    """The package's bytes after its launcher image and configuration block (what the ZIP archive
+    takes), as sfxpack inspect reports them (the image itself holds the local header signature)."""
+    report = subprocess.run([sfxpack, "inspect", package], capture_output=True, text=True).stdout
+    before = int(re.search(r"bytes before archive: +(\d+)", report).group(1))
+    return os.path.getsize(package) - before
 
 
 def best(command, runs, before=None):
@@ -51,7 +55,7 @@ def measure_tree(a, label, tree):
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
 
-    row = {"label": label, "tree": compare.tree_bytes(tree), "ours": archive_part(package),
+    row = {"label": label, "tree": compare.tree_bytes(tree), "ours": archive_part(sfxpack, package),
            "7z": os.path.getsize(seven), "pack": pack_s, "pack_rss": pack_rss,
            "7z_pack": seven_s}
     row["extract"] = best([sfxpack, "extract", package, out], a.runs, clear)

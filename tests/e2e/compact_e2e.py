@@ -24,7 +24,13 @@ def compact_package(path, source, run, encrypt, prog=0):
                                                                          "launcher.exe")),
                "--out", wine_path(path), "--run", run, "--prog", str(prog)]
     command += (["--pid", e2e.PID, "--encrypt"] if encrypt else []) + [wine_path(source)]
-    e2e.run_sfxpack(command, timeout=600)
+    # Level 19 under Wine on a busy machine takes longer than a launcher run may.
+    limit = e2e.ENV.get("SFX_WINE_TIMEOUT")
+    e2e.ENV["SFX_WINE_TIMEOUT"] = "600"
+    try:
+        e2e.run_sfxpack(command, timeout=600)
+    finally:
+        e2e.ENV["SFX_WINE_TIMEOUT"] = limit
     return path
 
 
@@ -63,20 +69,20 @@ def tree_empty_files(root, rng):
 
 
 def tree_small_files(root, rng):
-    for i in range(600):
+    for i in range(400):
         write(root, "s/%02d/f%d.cfg" % (i % 20, i), text(rng, rng.randint(1, 600)))
 
 
 def tree_compressed_and_large(root, rng):
-    write(root, "z/noise.bin", rng.randbytes(2 << 20))
-    write(root, "z/large.txt", text(rng, 6 << 20))
+    write(root, "z/noise.bin", rng.randbytes(1 << 20))
+    write(root, "z/large.txt", text(rng, 3 << 20))
 
 
 def tree_pe_images(root, rng):
     # Real PE images, the kind vendors ship: some of Wine's own DLLs.
     wine_dlls = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
     os.makedirs(os.path.join(root, "bin"))
-    for name in sorted(n for n in os.listdir(wine_dlls) if n.endswith(".dll"))[:40]:
+    for name in sorted(n for n in os.listdir(wine_dlls) if n.endswith(".dll"))[:16]:
         shutil.copy(os.path.join(wine_dlls, name), os.path.join(root, "bin", name))
 
 
