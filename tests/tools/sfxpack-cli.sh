@@ -199,7 +199,7 @@ for found in "$work/unpacked/launcher.exe|$work/unpacked/sfxpack" "$work/prefix/
   cmp -s -n "$(stat -c %s "$image")" "$image" "$work/found.exe" || fail "$tool did not pack $image"
   expect_rc 0 "$tool" --version
   grep -qE '^sfxpack [0-9]+\.[0-9]+\.[0-9]+ \(commit ([0-9a-f]{40}|unknown)\)$' "$work/out" || fail "--version: $(cat "$work/out")"
-  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all, cache)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
+  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all, cache, compact)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
 done
 expect_rc 1 "$work/bare/sfxpack" create --out "$work/bare.exe" "$src"
 grep -qF "no launcher image launcher.exe beside sfxpack (searched $work/bare/, $work/share/sfx-launcher/" "$work/out" || fail "no image: $(cat "$work/out")"
