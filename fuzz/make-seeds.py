@@ -8,6 +8,7 @@ import sys
 import zipfile
 
 top, fixtures, corpus = sys.argv[1:4]
+sfxpack = sys.argv[4] if len(sys.argv) > 4 else None
 MARKER = bytes.fromhex('0b0bafaf0b0b')
 
 def add(kind, name, data):
@@ -34,6 +35,33 @@ overlong = bytearray(buffer.getvalue())
 central = overlong.find(b'PK\x01\x02')
 overlong[22:26] = overlong[central + 24:central + 28] = struct.pack('<I', 0)  # uncompressed size
 add('zip', 'stored-overlong.zip', bytes(overlong))
+
+# Compact archives (Zstandard in solid groups), made by sfxpack create --compact: the archive part
+# of the package alone is a ZIP archive.
+if sfxpack:
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        stub = os.path.join(work, 'stub.exe')
+        with open(stub, 'wb') as out:
+            out.write(b'MZ' + bytes(300) + b'sfx-launcher-image version=9.9.9 features=compact;')
+        trees = {
+            'compact-small': {'a/one.txt': b'shared words ' * 300, 'a/two.txt': b'shared words ' * 310,
+                              'b/three.dll': bytes(range(256)) * 40, 'empty.txt': b''},
+            'compact-blocks': {'big.txt': b''.join(b'line %d\n' % i for i in range(30000)),
+                               'small.txt': b'line 7\n'},
+        }
+        for name, files in trees.items():
+            source = os.path.join(work, name)
+            for relative, data in files.items():
+                os.makedirs(os.path.dirname(os.path.join(source, relative)), exist_ok=True)
+                with open(os.path.join(source, relative), 'wb') as out:
+                    out.write(data)
+            package = os.path.join(work, name + '.exe')
+            subprocess.run([sfxpack, 'create', '--compact', '--stub', stub, '--out', package,
+                            source], check=True, stdout=subprocess.DEVNULL)
+            data = open(package, 'rb').read()
+            add('zip', name + '.zip', data[data.find(b'PK\x03\x04'):])
 
 blocks = [
     b'<VQ_ZCD><Run>setup.exe</Run><Title>Demo</Title><Prog>0</Prog></VQ_ZCD>',

@@ -64,6 +64,8 @@ const char* FeatureToken(LauncherFeature feature) {
             return "cache";
         case LauncherFeature::CacheSha256:
             return "cache-sha256";
+        case LauncherFeature::Compact:
+            return "compact";
     }
     return "";
 }
@@ -80,6 +82,8 @@ const char* FeatureDescription(LauncherFeature feature) {
             return "the extract-once cache (--cache)";
         case LauncherFeature::CacheSha256:
             return "the cache's entry digests (--cache)";
+        case LauncherFeature::Compact:
+            return "compact entries (--compact: Zstandard in solid groups)";
     }
     return "";
 }

@@ -4,7 +4,7 @@
 // The tokens of the package features this tree's launcher reads. The resource script writes them
 // into every launcher image behind the tag, so both stay plain string macros: the image then
 // holds "sfx-launcher-image version=1.0.0 features=utf8-names,...;".
-#define SFX_LAUNCHER_FEATURES "utf8-names,utf8-text,wait-all,cache,cache-sha256"
+#define SFX_LAUNCHER_FEATURES "utf8-names,utf8-text,wait-all,cache,cache-sha256,compact"
 #define SFX_LAUNCHER_IDENTITY_TAG "sfx-launcher-image version="
 
 #ifndef RC_INVOKED
@@ -18,6 +18,7 @@ enum class LauncherFeature {
     WaitAll,      // Wait set to "all"
     Cache,        // Cache set to "user": extracted once into the per-user cache
     CacheSha256,  // every file entry's SHA-256 in the central directory, checked when cached
+    Compact,      // entries compressed with Zstandard in solid groups (method 93)
 };
 
 // The word the image declares for a feature, and what a person reads for it.

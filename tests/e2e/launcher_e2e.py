@@ -301,7 +301,8 @@ def leftovers(folder):
 def test_launcher_image():
     image = open(os.path.join(ARGS.bin, "launcher.exe"), "rb").read()
     print("    launcher.exe: %d bytes" % len(image))
-    assert len(image) < 400 * 1024, "launcher.exe is %d bytes" % len(image)
+    # 400 KiB before compact packages; their Zstandard decoder adds about 63 KiB.
+    assert len(image) < 464 * 1024, "launcher.exe is %d bytes" % len(image)
     assert image.find(MARKER, SEARCH_START) == -1, "the image holds the marker after 100000"
 
 

@@ -143,3 +143,18 @@ if(WIN32 AND TARGET launcher_exe AND TARGET sfxpack)
   set_tests_properties(arguments_e2e PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED fixtures)
   add_custom_target(arguments_e2e_programs ALL DEPENDS launcher_exe sfxpack exitcodeof)
 endif()
+
+# Compact packages (sfxpack.exe create --compact) started by the launcher, encrypted and not, over
+# a table of trees, and damaged: its own prefix, work folder and display.
+if(WIN32 AND TARGET launcher_exe AND TARGET hello AND TARGET sfxpack)
+  add_test(NAME compact_e2e
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/compact_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin
+            --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+            --wine-prefix-script ${PROJECT_SOURCE_DIR}/scripts/wine-prefix
+            --prefix ${CMAKE_BINARY_DIR}/compact-wineprefix
+            --work ${CMAKE_BINARY_DIR}/compact-work
+            --artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts)
+  set_tests_properties(compact_e2e PROPERTIES TIMEOUT 900)
+  add_custom_target(compact_e2e_programs ALL DEPENDS launcher_exe hello sfxpack exitcodeof)
+endif()

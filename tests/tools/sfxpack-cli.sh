@@ -220,6 +220,7 @@ done <<EOF2
 1|cannot read Wait.*sfx-launcher 0.9.0 (reads utf8-names)|--stub "$fixtures/stub-names-only.exe" --wait-all "$usrc"
 1|cannot read the extract-once cache (--cache)|--stub "$fixtures/stub-names-only.exe" --cache "$usrc"
 1|cannot read the cache's entry digests (--cache).*sfx-launcher 1.0.0|--stub "$fixtures/stub-cache-only.exe" --cache "$usrc"
+1|cannot read compact entries (--compact|--stub "$fixtures/stub-names-only.exe" --compact "$usrc"
 2|one too many|--stub "$fixtures/stub-small.exe" "$src" "$src"
 2|does not know the option|--stub "$fixtures/stub-small.exe" --bogus "$src"
 1|--console needs a console launcher image|--stub "$fixtures/stub-small.exe" --console "$src"
@@ -238,7 +239,7 @@ for found in "$work/unpacked/launcher.exe|$work/unpacked/sfxpack" "$work/prefix/
   cmp -s -n "$(stat -c %s "$image")" "$image" "$work/found.exe" || fail "$tool did not pack $image"
   expect_rc 0 "$tool" --version
   grep -qE '^sfxpack [0-9]+\.[0-9]+\.[0-9]+ \(commit ([0-9a-f]{40}|unknown)\)$' "$work/out" || fail "--version: $(cat "$work/out")"
-  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all, cache, cache-sha256)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
+  grep -qF "packs $image: sfx-launcher 9.9.9 (reads utf8-names, utf8-text, wait-all, cache, cache-sha256, compact)" "$work/out" || fail "--version of $tool: $(cat "$work/out")"
 done
 expect_rc 1 "$work/bare/sfxpack" create --out "$work/bare.exe" "$src"
 grep -qF "no launcher image launcher.exe beside sfxpack (searched $work/bare/, $work/share/sfx-launcher/" "$work/out" || fail "no image: $(cat "$work/out")"

@@ -30,3 +30,12 @@ if(NOT WIN32 AND TARGET sfxpack)
             ${SFX_FIXTURE_DIR_HOST}/sfxpack/stub-small.exe)
   set_tests_properties(sfxpack_levels PROPERTIES FIXTURES_REQUIRED fixtures TIMEOUT 300)
 endif()
+
+# Compact packages over a table of trees: verify and extract give the tree back, the zstd tool
+# and the test's own ZIP reading and decryption agree on every group, damage ends in a failure.
+if(NOT WIN32 AND TARGET sfxpack)
+  add_test(NAME sfxpack_compact
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/sfxpack-compact.py $<TARGET_FILE:sfxpack>
+            ${SFX_FIXTURE_DIR_HOST}/sfxpack/stub-current.exe)
+  set_tests_properties(sfxpack_compact PROPERTIES FIXTURES_REQUIRED fixtures TIMEOUT 900)
+endif()

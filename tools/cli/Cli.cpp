@@ -58,6 +58,8 @@ const char kUsage[] =
     "                     libdeflate's (zlib's) levels 1-5, 6 libdeflate's 8 (zlib's 6), 7 and\n"
     "                     8 libdeflate's 10 and 12 (zlib's 8 and 9); sfxpack --version names\n"
     "                     this build's encoders\n"
+    "        --compact    entries compressed for size (Zstandard, in solid groups): a smaller\n"
+    "                     package, extracted a little slower than the default's Deflate\n"
     "      Sign the package after packing; change nothing after signing.\n"
     "  sfxpack inspect PACKAGE.exe [--json]\n"
     "      Shows the data segment, the configuration as the launcher reads it, every entry, and\n"
@@ -77,6 +79,10 @@ CreateOptions ParseCreate(Arguments& arguments) {
     bool haveOut = false, haveSource = false;
     while (!arguments.Done()) {
         std::string argument = arguments.Take();
+        if (argument == "--compact") {
+            options.compact = true;
+            continue;
+        }
         if (argument == "--stub") {
             options.stubPath = arguments.TakeValue(argument);
             if (options.stubPath.empty()) throw CUsageException("--stub needs a file name");

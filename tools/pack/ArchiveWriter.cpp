@@ -17,6 +17,7 @@
 #include "tools/pack/ZipEncryptor.h"
 #include "zip/format/ZipCrc32.h"
 #include "zip/format/ZipFormat.h"
+#include "zip/format/ZipSolidField.h"
 
 namespace sfxpack {
 
@@ -40,6 +41,8 @@ std::uint16_t NameFlags(const std::string& name) {
 constexpr std::uint16_t kVersionMadeBy = 20;
 constexpr std::uint16_t kVersionDeflateOrEncrypt = 20;
 constexpr std::uint16_t kVersionPlain = 10;
+// The version the ZIP method list gives Zstandard (6.3).
+constexpr std::uint16_t kVersionZstd = 63;
 constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
 
@@ -142,6 +145,36 @@ void ArchiveWriter::AddPrepared(const SourceEntry& entry, const PreparedEntry& p
             writtenBytes += chunkBytes;
         }
     }
+    records.push_back(std::move(record));
+}
+
+void ArchiveWriter::AddCompact(const SourceEntry& entry, const CompactEntry& piece,
+                               std::uint32_t group, std::uint32_t position) {
+    CheckEntryCount();
+    CentralRecord record = StartRecord(entry);
+    record.method = zipformat::kMethodZstd;
+    record.versionNeeded = kVersionZstd;
+    record.crc32 = piece.crc32;
+    record.uncompressedBytes = piece.uncompressedBytes;
+    zipsolid::AppendSolidField(record.extra, zipsolid::SolidPosition{group, position});
+    std::string data = piece.data;
+    if (!password.empty()) {
+        record.flags |= kFlagEncrypted;
+        ZipEncryptor encryptor(password);
+        unsigned char header[kEncryptionHeaderSize];
+        encryptor.MakeHeader(
+            EntryIdentity(entry.name, piece.crc32, piece.uncompressedBytes, piece.data.size()),
+            piece.crc32, header);
+        encryptor.Encrypt(reinterpret_cast<unsigned char*>(data.data()),
+                          static_cast<std::uint32_t>(data.size()));
+        data.insert(0, reinterpret_cast<const char*>(header), kEncryptionHeaderSize);
+    }
+    if (data.size() > kMax32) ThrowTooLarge();
+    record.compressedBytes = static_cast<std::uint32_t>(data.size());
+    record.localHeaderOffset = ArchiveOffset(output.GetPosition());
+    WriteLocalHeader(record);
+    ArchiveOffset(output.GetPosition() + data.size());
+    output.Write(data.data(), static_cast<std::uint32_t>(data.size()));
     records.push_back(std::move(record));
 }
 
@@ -340,8 +373,9 @@ void ArchiveWriter::WriteLocalHeader(const CentralRecord& record) {
     std::string header;
     Append32(header, zipformat::localheader::kSignature);
     AppendSharedHeaderFields(header, record);
-    Append16(header, 0);  // no extra field
+    Append16(header, static_cast<std::uint16_t>(record.extra.size()));
     header += record.name;
+    header += record.extra;
     output.Write(header.data(), static_cast<std::uint32_t>(header.size()));
 }
 
@@ -359,13 +393,14 @@ void ArchiveWriter::Finish() {
         Append32(directory, zipformat::centralheader::kSignature);
         Append16(directory, kVersionMadeBy);
         AppendSharedHeaderFields(directory, record);
-        Append16(directory, static_cast<std::uint16_t>(extra.size()));
+        Append16(directory, static_cast<std::uint16_t>(record.extra.size() + extra.size()));
         Append16(directory, 0);  // comment length
         Append16(directory, 0);  // disk number start
         Append16(directory, 0);  // internal attributes
         Append32(directory, record.attributes);
         Append32(directory, record.localHeaderOffset);
         directory += record.name;
+        directory += record.extra;  // both headers' fields first, then the central-only ones
         directory += extra;
     }
     const std::uint32_t directoryOffset = ArchiveOffset(directoryStart);

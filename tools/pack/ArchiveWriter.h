@@ -8,6 +8,7 @@
 
 #include "platform/File.h"
 #include "tools/pack/PreparedEntry.h"
+#include "tools/pack/SolidGroupEncoder.h"
 #include "tools/pack/SourceTree.h"
 
 namespace sfxpack {
@@ -29,6 +30,10 @@ public:
     // Extra fields for the central directory, one per entry in the order added (empty: none);
     // the local headers carry none.
     void SetCentralExtraFields(std::vector<std::string> fields);
+    // A file of a compact package: its piece of its group's frame (method 93), encrypted here
+    // when the archive is, with the solid-group extra field in both headers.
+    void AddCompact(const SourceEntry& entry, const CompactEntry& piece, std::uint32_t group,
+                    std::uint32_t position);
     // Writes the central directory and the end record; the archive is complete afterwards.
     void Finish();
 
@@ -44,6 +49,7 @@ private:
         std::uint32_t uncompressedBytes = 0;
         std::uint32_t attributes = 0;
         std::uint32_t localHeaderOffset = 0;
+        std::string extra;  // the same in both headers; empty but in compact packages
     };
 
     void CheckEntryCount() const;

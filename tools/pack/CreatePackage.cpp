@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/File.h"
@@ -15,6 +16,8 @@
 #include "tools/common/PackageLayout.h"
 #include "tools/common/ToolException.h"
 #include "tools/pack/ArchiveWriter.h"
+#include "tools/pack/CompactLayout.h"
+#include "tools/pack/CompactWriter.h"
 #include "tools/pack/ConfigBlock.h"
 #include "tools/pack/EntryDigests.h"
 #include "tools/pack/EntryPool.h"
@@ -122,6 +125,11 @@ CreateResult CreatePackage(const CreateOptions& options) {
     CheckMarkerPlacement(image);
 
     std::vector<SourceEntry> entries = ListSourceTree(options.sourceFolder);
+    std::optional<CompactLayout> compactLayout;
+    if (options.compact) {
+        compactLayout = LayOutCompact(std::move(entries));
+        entries = compactLayout->entries;
+    }
 
     PackageSettings settings;
     settings.title = options.title;
@@ -135,7 +143,7 @@ CreateResult CreatePackage(const CreateOptions& options) {
     settings.usePw = options.encrypt ? 1 : 0;
     settings.waitForAll = options.waitForAll;
     settings.cacheForUser = options.cacheForUser;
-    CheckStubReads(stubPath, stubImage, FeaturesNeeded(settings, entries));
+    CheckStubReads(stubPath, stubImage, FeaturesNeeded(settings, entries, options.compact));
     std::string block = BuildConfigBlock(settings);
     std::string password = options.encrypt ? DerivePassword(*settings.pid) : std::string();
 
@@ -151,20 +159,24 @@ CreateResult CreatePackage(const CreateOptions& options) {
         output.Write(image.data(), static_cast<std::uint32_t>(image.size()));
         output.Write(segmentHead.data(), static_cast<std::uint32_t>(segmentHead.size()));
         ArchiveWriter archive(output, password, options.level);
-        EntryPool pool(entries, password, options.level, options.workerCount);
-        PackingProgress progress;
-        progress.entryCount = entries.size();
-        for (const SourceEntry& entry : entries) progress.totalBytes += entry.sizeBytes;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (IsPooled(entries[i]))
-                pool.Take(i, [&](const PreparedEntry& prepared) {
-                    archive.AddPrepared(entries[i], prepared);
-                });
-            else
-                archive.Add(entries[i]);
-            progress.entriesDone = i + 1;
-            progress.bytesDone += entries[i].sizeBytes;
-            if (options.progress) options.progress(progress);
+        if (compactLayout) {
+            WriteCompactEntries(archive, *compactLayout, options.workerCount);
+        } else {
+            EntryPool pool(entries, password, options.level, options.workerCount);
+            PackingProgress progress;
+            progress.entryCount = entries.size();
+            for (const SourceEntry& entry : entries) progress.totalBytes += entry.sizeBytes;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (IsPooled(entries[i]))
+                    pool.Take(i, [&](const PreparedEntry& prepared) {
+                        archive.AddPrepared(entries[i], prepared);
+                    });
+                else
+                    archive.Add(entries[i]);
+                progress.entriesDone = i + 1;
+                progress.bytesDone += entries[i].sizeBytes;
+                if (options.progress) options.progress(progress);
+            }
         }
         // Read again on purpose: the digests cost a second read of a cache package's files, and
         // only a cache package pays it, so every other package keeps its bytes.

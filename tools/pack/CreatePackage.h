@@ -38,6 +38,7 @@ struct CreateOptions {
     unsigned workerCount = 0;   // threads that compress; 0: one per processor
     int level = kDefaultLevel;  // 0 stores, 9 is the smallest (tools/pack/PackingLevel.h)
     std::function<void(const PackingProgress&)> progress;  // none: nothing reported
+    bool compact = false;  // Zstandard in solid groups (tools/pack/CompactLayout.h)
 };
 
 struct CreateResult {

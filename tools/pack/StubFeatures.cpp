@@ -19,7 +19,7 @@ bool IsAscii(const std::string& text) {
 }  // namespace
 
 std::vector<LauncherFeature> FeaturesNeeded(const PackageSettings& settings,
-                                            const std::vector<SourceEntry>& entries) {
+                                            const std::vector<SourceEntry>& entries, bool compact) {
     std::vector<LauncherFeature> needed;
     bool asciiNames = std::all_of(entries.begin(), entries.end(),
                                   [](const SourceEntry& entry) { return IsAscii(entry.name); });
@@ -32,6 +32,7 @@ std::vector<LauncherFeature> FeaturesNeeded(const PackageSettings& settings,
         needed.push_back(LauncherFeature::Cache);
         needed.push_back(LauncherFeature::CacheSha256);
     }
+    if (compact) needed.push_back(LauncherFeature::Compact);
     return needed;
 }
 

@@ -11,8 +11,9 @@
 namespace sfxpack {
 
 // The features the package made from these settings and entries needs, in the table's order.
+// A compact package (method 93 entries) needs the launcher's Zstandard decoder as well.
 std::vector<LauncherFeature> FeaturesNeeded(const PackageSettings& settings,
-                                            const std::vector<SourceEntry>& entries);
+                                            const std::vector<SourceEntry>& entries, bool compact);
 
 // Throws CToolException naming the first needed feature that the stub (its bytes as read, before
 // any resource change) does not declare.

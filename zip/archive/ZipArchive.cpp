@@ -36,6 +36,9 @@ void CZipArchive::CloseArchive(int afterExceptionMode, bool updateTimeStamp) {
         for (std::uint16_t i = 0; i < GetEntryCount(); ++i)
             newest = std::max(newest, centralDir.GetHeader(i).GetModificationTime());
     centralDir.Clear();
+    // The next archive's first entry must not be taken for this one's chain.
+    solid.expectedEntry.reset();
+    solid.failedGroupStart.reset();
     std::string path = storage.Close(afterExceptionMode == afterException);
     if (updateTimeStamp && !path.empty() && newest != -1)
         platform::SetFileTimes(path, newest, newest);

@@ -15,8 +15,10 @@
 #include "zip/archive/ZipFolder.h"
 #include "zip/archive/ZipInternalInfo.h"
 #include "zip/archive/ZipPtrList.h"
+#include "zip/archive/ZipSolidDecoder.h"
 #include "zip/archive/ZipStorage.h"
 #include "zip/format/ZipCrypto.h"
+#include "zip/format/ZipSolidField.h"
 
 // The format and the entry pump, on the calling thread only: helpers that work ahead on other
 // threads (zip/engine/ZipScheduler.h) are put together above it by its callers.
@@ -113,6 +115,14 @@ public:
 
 private:
     void CheckInflateResult(int result) const;
+    // Compact packages (method 93): positions the group's decoder at the entry's data, decoding
+    // the group's earlier entries again (written nowhere) when it was not left there.
+    void PrepareSolidEntry(std::uint16_t index);
+    std::uint32_t ReadSolidData(unsigned char* buffer, std::uint32_t n);
+    // The entry's place in its group; raises 101 when it has none.
+    zipsolid::SolidPosition SolidPlaceOf(std::uint16_t index) const;
+    // Whether the entry after index goes on with index's frame.
+    bool GroupGoesOnAfter(std::uint16_t index) const;
 
     bool removeDriveLetter = true;
     CZipClbckStrg callbacks;
@@ -129,4 +139,6 @@ private:
     CZipFileInput fileInput;
     CZipEntryInput* chosenInput = &fileInput;  // for the next entry
     CZipEntryInput* entryInput = &fileInput;   // the open entry's
+    std::uint16_t openedIndex = 0;
+    CZipSolidDecoder solid;
 };

@@ -15,6 +15,7 @@
 using zipformat::kEncryptionHeaderSize;
 using zipformat::kMethodDeflated;
 using zipformat::kMethodStored;
+using zipformat::kMethodZstd;
 
 namespace {
 
@@ -35,6 +36,7 @@ std::int64_t ModificationTimeOr(const CZipFileHeader& entry, std::int64_t now) {
 
 bool CZipArchive::OpenEntry(std::uint16_t index) {
     if (IsClosed() || index >= GetEntryCount() || openedEntryState != 0) return false;
+    if (centralDir.GetHeader(index).method == kMethodZstd) PrepareSolidEntry(index);
     centralDir.OpenEntryHeader(index);
     const CZipFileHeader& entry = *centralDir.GetOpenedEntry();
 
@@ -53,7 +55,7 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
     }
 
     z_stream& stream = info.stream;
-    if (entry.method != kMethodStored) {
+    if (entry.method != kMethodStored && entry.method != kMethodZstd) {
         if (entry.method != kMethodDeflated) ThrowArchiveError(CZipException::badZipFile);
         std::memset(&stream, 0, sizeof stream);
         stream.zalloc = &CZipPtrList::Allocate;
@@ -69,6 +71,7 @@ bool CZipArchive::OpenEntry(std::uint16_t index) {
     stream.total_out = 0;
     stream.avail_in = 0;
     openedEntryState = -1;
+    openedIndex = index;
     CZipOpenedEntry opened;
     opened.index = index;
     opened.data.start = storage.File().GetPosition();
@@ -123,6 +126,8 @@ std::optional<CZipEntryData> CZipArchive::EncryptedDataOf(std::uint32_t index) {
 // output, uses input, or ends the call, so the entry's bytes left in the file bound it.
 std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
     if (openedEntryState != -1 || buffer == nullptr || n == 0) return 0;
+    if (centralDir.GetOpenedEntry()->method == kMethodZstd)
+        return ReadSolidData(static_cast<unsigned char*>(buffer), n);
     z_stream& stream = info.stream;
     const bool stored = centralDir.GetOpenedEntry()->method == kMethodStored;
     stream.next_out = static_cast<Bytef*>(buffer);
@@ -201,9 +206,15 @@ int CZipArchive::CloseEntry(CZipEntrySink* target, bool afterExceptionFlag) {
             result = -1;
         else if (info.crc != entry.crc32)
             ThrowArchiveError(CZipException::badCrc);
-        else if (entry.method == kMethodStored &&
+        else if ((entry.method == kMethodStored || entry.method == kMethodZstd) &&
                  (info.compressedLeft > 0 || info.stream.avail_in > 0))
-            ThrowArchiveError(CZipException::badZipFile);  // stored data longer than its size
+            ThrowArchiveError(CZipException::badZipFile);  // data longer than its size
+        if (readToEnd && entry.method == kMethodZstd) {
+            // A group's frame must end with its last entry, so nothing of it goes unchecked.
+            const bool goesOn = GroupGoesOnAfter(openedIndex);
+            if (!goesOn && !solid.frameDone) ThrowArchiveError(CZipException::badZipFile);
+            if (goesOn) solid.expectedEntry = static_cast<std::uint16_t>(openedIndex + 1);
+        }
         if (entry.method == kMethodDeflated) inflateEnd(&info.stream);
         if (target != nullptr) {
             const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));

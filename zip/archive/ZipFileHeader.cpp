@@ -88,7 +88,8 @@ bool CZipFileHeader::ReadLocal(CZipStorage& storage, std::uint16_t& localExtraLe
     localExtraLength = Read16(record + field::kExtraLengthOffset);
     if (!zipbytes::HasSignature(record, field::kSignature) || (localFlags & 0xF) != (flags & 0xF) ||
         localMethod != method ||
-        (method != zipformat::kMethodStored && method != zipformat::kMethodDeflated) ||
+        (method != zipformat::kMethodStored && method != zipformat::kMethodDeflated &&
+         method != zipformat::kMethodZstd) ||
         nameLength != storedNameLength)
         return false;
     if (!(localFlags & zipformat::kFlagDataDescriptor) &&

@@ -5,6 +5,7 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "zip/engine/ZipOrderFree.h"
+#include "zip/format/ZipFormat.h"
 
 CZipScheduler::CZipScheduler(CZipArchive& reader_) : reader(reader_) {
     // With an entry open already, the reader keeps reading by itself.
@@ -128,6 +129,9 @@ CZipExtractAhead::Plan CZipScheduler::MakePlan(const std::string& absoluteFolder
         if (header.IsFolder() || !entries[i].written || orderFree[i] == 0) continue;
         // Without a password an encrypted entry fails anyway; the caller meets that itself.
         if (header.IsEncrypted() && plan.password.empty()) continue;
+        // A compact package's entry decodes only after the one before it in its group: a lane
+        // would decode its group from the start again. The caller's reader goes on in order.
+        if (header.method == zipformat::kMethodZstd) continue;
         if (task == Task::extract)
             plan.targets[i] = reader.BuildTargetPath(header.GetEntryName(), absoluteFolder, true);
         plan.mayTake[i] = 1;

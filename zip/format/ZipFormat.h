@@ -78,9 +78,24 @@ constexpr std::uint16_t kFlagUtf8Names = 0x0800;
 // Compression methods.
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
+// Zstandard, as the ZIP method list numbers it; our compact packages chain its entries into
+// solid groups (SolidField below, docs/compact-format.md).
+constexpr std::uint16_t kMethodZstd = 93;
 
 // The traditional encryption's header in front of an encrypted entry's data; its last byte is
 // the check byte.
 constexpr std::uint32_t kEncryptionHeaderSize = 12;
+
+// Our extra field on every Zstandard entry of a compact package, in the local and the central
+// header: which solid group the entry belongs to and where in it. Its data is two little-endian
+// 32-bit numbers: the group (counting from 0 in archive order) and the entry's position in it
+// (0: its data starts the group's Zstandard frame; n: it goes on from the entry just before it,
+// which has position n - 1).
+namespace solidfield {
+constexpr std::uint16_t kHeaderId = 0x5A43;  // "CZ"
+constexpr std::uint16_t kDataSize = 8;
+constexpr std::uint32_t kGroupOffset = 0;
+constexpr std::uint32_t kPositionOffset = 4;
+}  // namespace solidfield
 
 }  // namespace zipformat
