@@ -61,12 +61,12 @@ def arguments_echoed(output):
 
 
 def test_console_images():
-    """Both images stay under 400 KB without the marker after 100000; launcher-console.exe is a
+    """Both images stay under 464 KiB (the Zstandard decoder of compact packages included) without the marker after 100000; launcher-console.exe is a
     console-subsystem image, launcher.exe a GUI one."""
     for name, subsystem in (("launcher.exe", 2), ("launcher-console.exe", 3)):
         image = open(bin_path(name), "rb").read()
         print("    %s: %d bytes" % (name, len(image)))
-        assert len(image) < 400 * 1024, "%s is %d bytes" % (name, len(image))
+        assert len(image) < 464 * 1024, "%s is %d bytes" % (name, len(image))
         assert image.find(e2e.MARKER, e2e.SEARCH_START) == -1, name
         pe = int.from_bytes(image[0x3C:0x40], "little")
         assert int.from_bytes(image[pe + 24 + 68:pe + 24 + 70], "little") == subsystem, name
