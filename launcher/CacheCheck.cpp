@@ -8,6 +8,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/FileNameKey.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "zip/archive/ZipArchive.h"
 #include "zip/archive/ZipFileHeader.h"
 
@@ -19,11 +20,6 @@ constexpr platform::FileTime kTimeTolerance = 2 * 10000000ULL;
 // Names are matched as the file system matches them: on Windows "Ä.txt" and "ä.txt" are one
 // file, whatever the listing spells.
 std::string KeyOf(const std::string& name) { return platform::FileNameKey(name); }
-
-std::string WithoutTrailingSeparators(std::string path) {
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    return path;
-}
 
 // The items of each folder, listed when first asked for, sorted by their names' keys.
 class FolderListings {
@@ -96,7 +92,7 @@ EntryTargets TargetsOf(const CZipArchive& archive, const std::string& folder) {
         const std::string name = entries.headers[index].GetEntryName();
         if (!archive.StaysInsideTarget(name, true)) continue;
         entries.targets[index] =
-            WithoutTrailingSeparators(archive.BuildTargetPath(name, folder, true));
+            platform::TrimTrailingSeparators(archive.BuildTargetPath(name, folder, true));
         byPath.emplace_back(KeyOf(entries.targets[index]), index);
     }
     std::sort(byPath.begin(), byPath.end());

@@ -2,7 +2,6 @@
 #include "launcher/CacheName.h"
 
 #include "launcher/CacheDigests.h"
-#include "package/PasswordDigest.h"
 #include "package/Sha256.h"
 #include "zip/archive/ZipArchive.h"
 #include "zip/archive/ZipFileHeader.h"
@@ -10,11 +9,13 @@
 namespace {
 
 // 64 bits of the id's digest: an id made to share another package's tag would take about 2^64
-// tries, so a sweep by tag never reaches another package's folders.
+// tries, so a sweep by tag never reaches another package's folders. The digest is the cache's
+// own (SHA-256 over a name of its own and the id), not the archive password's.
 constexpr std::size_t kPackageTagDigits = 16;
 constexpr std::size_t kContentTagDigits = 32;
 // Changing what the digest covers changes this, so that no old folder is taken for a new one.
 constexpr char kDigestVersion[] = "sfx-cache-2";
+constexpr char kPackageTagVersion[] = "sfx-cache-package-1";
 
 void FeedNumber(Sha256& digest, std::uint32_t value) {
     const unsigned char bytes[4] = {
@@ -37,8 +38,10 @@ bool IsHexDigits(const std::string& text) {
 CacheName CacheNameOf(const CZipArchive& archive, const std::string& packageId) {
     CacheName name;
     name.hasPackageId = !packageId.empty();
-    name.packageTag =
-        DigestTextToHex(packageId.data(), packageId.size()).substr(0, kPackageTagDigits);
+    Sha256 idDigest;
+    FeedText(idDigest, kPackageTagVersion);
+    FeedText(idDigest, packageId);
+    name.packageTag = DigestToHex(idDigest.Finish()).substr(0, kPackageTagDigits);
     Sha256 digest;
     FeedText(digest, kDigestVersion);
     FeedText(digest, packageId);

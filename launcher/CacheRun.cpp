@@ -43,9 +43,8 @@ std::string CacheBase(const std::string& targetRoot) {
 
 // A path below folder relative to it, without trailing separators.
 std::string RelativeTo(const std::string& path, const std::string& folder) {
-    std::string relative = path.size() > folder.size() ? path.substr(folder.size() + 1) : "";
-    while (!relative.empty() && relative.back() == '\\') relative.pop_back();
-    return relative;
+    return platform::TrimTrailingSeparators(
+        path.size() > folder.size() ? path.substr(folder.size() + 1) : "");
 }
 
 }  // namespace

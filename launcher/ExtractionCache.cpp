@@ -14,6 +14,7 @@
 #include "platform/FolderSecurity.h"
 #include "platform/Random.h"
 #include "platform/SystemError.h"
+#include "platform/Text.h"
 #include "zip/archive/ZipArchive.h"
 
 namespace {
@@ -38,13 +39,7 @@ std::string Variant(const std::string& name, int number) {
 std::string RandomSuffix() {
     unsigned char bytes[8] = {};
     platform::FillSecureRandom(bytes, sizeof bytes);
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 15];
-    }
-    return text;
+    return platform::HexDigits(bytes, sizeof bytes);
 }
 
 bool IsPlainFolder(const platform::FindData& entry) {

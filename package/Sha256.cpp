@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Text.h"
+
 namespace {
 
 // The first 32 bits of the fractional parts of the cube roots of the first 64 primes
@@ -119,11 +121,5 @@ Sha256::Digest Sha256Of(const void* data, std::size_t byteCount) {
 }
 
 std::string DigestToHex(const Sha256::Digest& digest) {
-    static const char kHexDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : digest) {
-        text += kHexDigits[byte >> 4];
-        text += kHexDigits[byte & 15];
-    }
-    return text;
+    return platform::HexDigits(digest.data(), digest.size());
 }
