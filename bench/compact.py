@@ -93,8 +93,8 @@ def main():
     parser.add_argument("--no-doc", action="store_true")
     a = parser.parse_args()
     rows = []
-    for spec in a.tree:
-        label, folder = spec.split("=", 1)
+    for tree_option in a.tree:
+        label, folder = tree_option.split("=", 1)
         rows.append(measure_tree(a, label, folder))
         print(render(rows[-1:], a), flush=True)
     text = render(rows, a)

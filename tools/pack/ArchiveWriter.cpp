@@ -193,20 +193,28 @@ void ArchiveWriter::CopyStored(const SourceEntry& entry, const CentralRecord& re
     CopyChecked(source, entry, record, encryptor ? &*encryptor : nullptr);
 }
 
-void ArchiveWriter::CopyChecked(CFile& source, const SourceEntry& entry,
-                                const CentralRecord& record, ZipEncryptor* encryptor) {
-    std::uint64_t copiedBytes = 0;
+std::uint32_t ArchiveWriter::CopyCounting(CFile& source, const SourceEntry& entry,
+                                          std::uint64_t mostBytes, ZipEncryptor* encryptor,
+                                          std::uint64_t& copiedBytes) {
     auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     for (;;) {
         std::uint32_t readBytes =
             source.Read(inBuffer.data(), static_cast<std::uint32_t>(inBuffer.size()));
         if (readBytes == 0) break;
         copiedBytes += readBytes;
-        if (copiedBytes > record.uncompressedBytes) ThrowChanged(entry);
+        if (copiedBytes > mostBytes) ThrowChanged(entry);
         crc = ZipCrc32(crc, inBuffer.data(), readBytes);
         if (encryptor) encryptor->Encrypt(inBuffer.data(), readBytes);
         output.Write(inBuffer.data(), readBytes);
     }
+    return crc;
+}
+
+void ArchiveWriter::CopyChecked(CFile& source, const SourceEntry& entry,
+                                const CentralRecord& record, ZipEncryptor* encryptor) {
+    std::uint64_t copiedBytes = 0;
+    const std::uint32_t crc =
+        CopyCounting(source, entry, record.uncompressedBytes, encryptor, copiedBytes);
     // The headers already hold the CRC taken before; a file that changed since would be
     // written with a CRC that does not match its bytes.
     if (copiedBytes != record.uncompressedBytes || crc != record.crc32) ThrowChanged(entry);
@@ -308,16 +316,7 @@ std::uint64_t ArchiveWriter::DeflateInto(CFile& source, const SourceEntry& entry
 
 void ArchiveWriter::StoreWithCrc(CFile& source, const SourceEntry& entry, CentralRecord& record) {
     std::uint64_t copiedBytes = 0;
-    auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-    for (;;) {
-        std::uint32_t readBytes =
-            source.Read(inBuffer.data(), static_cast<std::uint32_t>(inBuffer.size()));
-        if (readBytes == 0) break;
-        copiedBytes += readBytes;
-        if (copiedBytes > entry.sizeBytes) ThrowChanged(entry);
-        crc = ZipCrc32(crc, inBuffer.data(), readBytes);
-        output.Write(inBuffer.data(), readBytes);
-    }
+    const std::uint32_t crc = CopyCounting(source, entry, entry.sizeBytes, nullptr, copiedBytes);
     if (copiedBytes != entry.sizeBytes) ThrowChanged(entry);
     record.crc32 = crc;
     record.uncompressedBytes = static_cast<std::uint32_t>(copiedBytes);

@@ -68,6 +68,11 @@ private:
     // Copies a stored file behind its local header (encrypting it when encrypted), checking that
     // it still has the size and CRC the headers hold.
     void CopyStored(const SourceEntry& entry, const CentralRecord& record, bool encrypted);
+    // Copies the file to the output from where both stand, encrypting when an encryptor is given,
+    // and returns the CRC of what it read; copiedBytes counts it, and more than mostBytes throws
+    // (the file grew while it was packed).
+    std::uint32_t CopyCounting(CFile& source, const SourceEntry& entry, std::uint64_t mostBytes,
+                               ZipEncryptor* encryptor, std::uint64_t& copiedBytes);
     // Copies the rest of source behind the output's position, encrypted when an encryptor is
     // given, and fails the entry when its bytes are not the size and CRC the record holds.
     void CopyChecked(CFile& source, const SourceEntry& entry, const CentralRecord& record,

@@ -117,6 +117,9 @@ private:
     void CheckInflateResult(int result) const;
     // Compact packages (method 93): positions the group's decoder at the entry's data, decoding
     // the group's earlier entries again (written nowhere) when it was not left there.
+    // Takes the entry input's next block into the stream; false (and the input marked wanted)
+    // when it has none yet.
+    bool TakeInputBlock();
     void PrepareSolidEntry(std::uint16_t index);
     std::uint32_t ReadSolidData(unsigned char* buffer, std::uint32_t n);
     // The entry's place in its group; raises 101 when it has none.

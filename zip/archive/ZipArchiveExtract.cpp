@@ -124,6 +124,20 @@ std::optional<CZipEntryData> CZipArchive::EncryptedDataOf(std::uint32_t index) {
 // block keeps whatever compressed bytes were read but not yet used; fewer than asked with
 // EntryInputWanted when the input has no block yet. Every pass of the loop either produces
 // output, uses input, or ends the call, so the entry's bytes left in the file bound it.
+bool CZipArchive::TakeInputBlock() {
+    char* block = nullptr;
+    const std::uint32_t count = entryInput->Next(block);
+    // Whoever feeds the input calls again once it has a block, and goes on from here.
+    if (count == 0) {
+        info.inputWanted = true;
+        return false;
+    }
+    info.compressedLeft -= count;
+    info.stream.next_in = reinterpret_cast<Bytef*>(block);
+    info.stream.avail_in = count;
+    return true;
+}
+
 std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
     if (openedEntryState != -1 || buffer == nullptr || n == 0) return 0;
     if (centralDir.GetOpenedEntry()->method == kMethodZstd)
@@ -139,18 +153,7 @@ std::uint32_t CZipArchive::ReadEntryData(void* buffer, std::uint32_t n) {
     const bool force = !stored && stream.avail_out == 0 && info.compressedLeft > 0;
 
     while (stream.avail_out > 0 || (force && info.compressedLeft > 0)) {
-        if (stream.avail_in == 0 && info.compressedLeft > 0) {
-            char* block = nullptr;
-            const std::uint32_t count = entryInput->Next(block);
-            // Whoever feeds the input calls again once it has a block, and goes on from here.
-            if (count == 0) {
-                info.inputWanted = true;
-                break;
-            }
-            info.compressedLeft -= count;
-            stream.next_in = reinterpret_cast<Bytef*>(block);
-            stream.avail_in = count;
-        }
+        if (stream.avail_in == 0 && info.compressedLeft > 0 && !TakeInputBlock()) break;
         if (stored) {
             // The data ends before its declared size.
             if (stream.avail_in == 0) ThrowArchiveError(CZipException::badZipFile);

@@ -77,15 +77,7 @@ std::uint32_t CZipArchive::ReadSolidData(unsigned char* buffer, std::uint32_t n)
         if (produced == room && !tail) break;
         if (stream.avail_in == 0) {
             if (info.compressedLeft > 0) {
-                char* block = nullptr;
-                const std::uint32_t count = entryInput->Next(block);
-                if (count == 0) {
-                    info.inputWanted = true;
-                    break;
-                }
-                info.compressedLeft -= count;
-                stream.next_in = reinterpret_cast<Bytef*>(block);
-                stream.avail_in = count;
+                if (!TakeInputBlock()) break;
             } else if (tail) {
                 break;
             }
